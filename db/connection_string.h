@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/settings_record.h"
+
+#include <QString>
+
+namespace molvik {
+
+// The "Database" parameter for a database file at `path` (as the server sees
+// it): the plain path when "Server" is "True", else the TCP or named-pipe
+// form naming the server by address or by computer name.
+QString connectionString(const SettingsRecord& s, const QString& path);
+
+// Whether the configured server is this computer (127.0.0.x, or "localhost"
+// by name), whatever "Server" says. Decides which advice a failed connection
+// gets.
+bool targetIsThisComputer(const SettingsRecord& s);
+
+}  // namespace molvik

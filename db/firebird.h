@@ -1,0 +1,150 @@
+#pragma once
+
+#include "common/error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
+
+namespace molvik {
+
+// A failure reported by Firebird: the server's own text, its error code
+// (`code()`, the gds code) and the SQL code.
+class DbError : public Error {
+public:
+    DbError(QString message, long gdsCode, int sqlCode)
+        : Error(std::move(message), gdsCode), sqlCode_(sqlCode) {}
+    int sqlCode() const noexcept { return sqlCode_; }
+
+private:
+    int sqlCode_;
+};
+
+// Where and as whom to connect. `database` is a connection string: a plain
+// file path opens the file embedded, "host:path" or "host/port:path" goes
+// through a server. The password is never logged nor shown.
+struct ConnectParams {
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString role;
+};
+
+struct DatabaseInfo {
+    QString serverVersion;        // the server's own version text
+    QString odsVersion;           // on-disk structure, "major.minor"
+    QStringList versionLines;     // every version text the server and client report
+    QStringList attachedUsers;    // one entry per attachment
+};
+
+// An open attachment, detached when the object goes away. Text travels as
+// CP932 bytes on an SJIS_0208 connection in dialect 3.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static Connection attach(const ConnectParams& params);
+    // New database file: page size 16384, dialect 3, default character set SJIS_0208.
+    static Connection create(const ConnectParams& params);
+
+    bool isOpen() const { return attachment_ != nullptr; }
+    void close();
+    DatabaseInfo info();
+
+    Firebird::IAttachment* handle() const { return attachment_; }
+
+private:
+    explicit Connection(Firebird::IAttachment* attachment) : attachment_(attachment) {}
+    Firebird::IAttachment* attachment_ = nullptr;
+};
+
+// A read-committed read-write transaction that waits on locks. Rolled back
+// when destroyed still active, so an exception never leaves one open.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isActive() const { return transaction_ != nullptr; }
+
+    Connection& connection() const { return connection_; }
+    Firebird::ITransaction* handle() const;
+
+private:
+    Connection& connection_;
+    Firebird::ITransaction* transaction_ = nullptr;
+};
+
+// Column types as the rest of the program sees them. DOUBLE PRECISION and
+// scaled numerics are read into the fixed-point Money type.
+enum class FieldType { Text, Integer, Money, Date, Timestamp, Time, Boolean, Bytes };
+
+struct Column {
+    QString name;         // alias as the statement names it
+    QString field;        // the table's own column name, empty for expressions
+    QString relation;     // table it comes from, empty for expressions
+    FieldType type = FieldType::Text;
+    int byteLength = 0;   // for text: the column's length in bytes
+};
+
+// Parameters bind by position. A QVariant without a value is NULL; QString
+// binds as CP932 text, QByteArray as raw octets, integers, double, Money,
+// QDate, QDateTime, QTime and bool as their kinds. The server converts them
+// to the parameter's declared type.
+using Params = QVariantList;
+
+// A statement prepared in a transaction and run in it. Text values come back
+// as QString, integers as qlonglong, DOUBLE PRECISION as Money, dates as
+// QDate/QDateTime/QTime, NULL as an invalid QVariant.
+class Statement {
+public:
+    Statement(Transaction& transaction, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const std::vector<Column>& columns() const;
+    int columnIndex(const QString& name) const;   // -1 when absent
+    int parameterCount() const;
+
+    // Runs a statement without a cursor and returns the rows it affected.
+    // Output of EXECUTE PROCEDURE or RETURNING is then read with value().
+    qint64 execute(const Params& params = {});
+
+    // Opens a cursor over a SELECT; fetch() moves to each row in turn.
+    void open(const Params& params = {});
+    bool fetch();
+    void close();
+
+    QVariant value(int column) const;
+    QVariant value(const QString& column) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The first column of the first row, or a null QVariant when there is none.
+QVariant queryValue(Transaction& transaction, const QString& sql, const Params& params = {});
+
+// Runs one statement (DDL or DML) in a transaction of its own and commits.
+void executeInOwnTransaction(Connection& connection, const QString& sql, const Params& params = {});
+
+}  // namespace molvik

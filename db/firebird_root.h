@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace molvik {
+
+// A private Firebird root folder: firebird.conf, plugins.conf and the intl
+// module, so that the engine runs with our settings instead of the system's.
+// Every process that opens a database file embedded must use the same root
+// (ServerMode SuperClassic and the same lock folder) so that several of them,
+// and the tools they start, can hold one file open at the same time.
+class FirebirdRoot {
+public:
+    // Writes the folder's files (only where their content differs), creating
+    // the folder and its lock and tmp subfolders. `extraConfig` lines are
+    // appended to firebird.conf (a private server's port, security database).
+    // A server process runs best as "Super"; embedded use needs "SuperClassic".
+    static void prepare(const QString& folder, const QStringList& extraConfig = {},
+                        const QString& serverMode = QStringLiteral("SuperClassic"));
+
+    // The folder shared by every process of this user on this machine.
+    static QString defaultFolder();
+
+    // Prepares the default folder and points this process's client library at
+    // it. Must run before the first Firebird call; later calls do nothing.
+    // Child processes (gbak, isql) inherit the environment.
+    static void useForThisProcess();
+
+    // The environment a child process (a server, a tool) needs for `folder`.
+    static QStringList environmentFor(const QString& folder);
+};
+
+}  // namespace molvik

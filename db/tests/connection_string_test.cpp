@@ -1,0 +1,65 @@
+#include "db/connection_string.h"
+
+#include <gtest/gtest.h>
+
+namespace molvik {
+namespace {
+
+SettingsRecord server(const char* serverFlag, const char* protocol, const char* connect) {
+    SettingsRecord s;
+    s.Server = serverFlag;
+    s.SV_PROTOCOL = protocol;
+    s.SV_CONNECT = connect;
+    s.SV_IP1 = "192";
+    s.SV_IP2 = "168";
+    s.SV_IP3 = "10";
+    s.SV_IP4 = "5";
+    s.SV_NAME = "SV01";
+    return s;
+}
+
+TEST(ConnectionString, FollowsServerProtocolAndNaming) {
+    const QString path = "D:\\Tarvek\\data\\DATA.FDB";
+    const struct {
+        const char* serverFlag;
+        const char* protocol;
+        const char* connect;
+        QString expected;
+    } cases[] = {
+        {"True", "NamedPipe", "NAME", path},
+        {"False", "TCP", "IP", "192.168.10.5:" + path},
+        {"False", "TCP", "NAME", "SV01:" + path},
+        {"False", "NamedPipe", "IP", "\\\\192.168.10.5\\" + path},
+        {"", "NamedPipe", "NAME", "\\\\SV01\\" + path},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(connectionString(server(c.serverFlag, c.protocol, c.connect), path), c.expected)
+            << c.serverFlag << " " << c.protocol << " " << c.connect;
+}
+
+TEST(ConnectionString, ThisComputerIsLoopbackByAddressOrLocalhostByName) {
+    const struct {
+        const char* connect;
+        const char* ip3;
+        const char* ip4;
+        const char* name;
+        bool expected;
+    } cases[] = {
+        {"IP", "0", "5", "SV01", true},
+        {"IP", "1", "1", "localhost", false},
+        {"NAME", "1", "1", "localhost", true},
+        {"NAME", "0", "1", "SV01", false},
+    };
+    for (const auto& c : cases) {
+        SettingsRecord s = server("True", "TCP", c.connect);
+        s.SV_IP1 = "127";
+        s.SV_IP2 = "0";
+        s.SV_IP3 = c.ip3;
+        s.SV_IP4 = c.ip4;
+        s.SV_NAME = c.name;
+        EXPECT_EQ(targetIsThisComputer(s), c.expected) << c.connect << " 127.0." << c.ip3 << "." << c.ip4 << " " << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace molvik
