@@ -73,7 +73,7 @@ std::optional<T> parseWith(const QString& text, const QString& editFormat, std::
             return value;
     }
     for (const char* format : formats) {
-        const T value = T::fromString(text, QLatin1String(format));
+        const T value = T::fromString(text, QString::fromLatin1(format));
         if (value.isValid())
             return value;
     }
@@ -85,11 +85,8 @@ std::optional<QDate> parseDate(const QString& text, const QString& editFormat)
 {
     if (auto date = parseWith<QDate>(text, editFormat, {"yyyy/M/d"}))
         return date;
-    const QDate monthDay = QDate::fromString(text, QStringLiteral("M/d"));
-    if (!monthDay.isValid())
-        return std::nullopt;
-    const QDate date(QDate::currentDate().year(), monthDay.month(), monthDay.day());
-    return date.isValid() ? std::optional(date) : std::nullopt;
+    const QString withYear = QString::number(QDate::currentDate().year()) + u'/' + text;
+    return parseWith<QDate>(withYear, {}, {"yyyy/M/d"});
 }
 
 // The value to store for typed text; throws Error with the message to show.
@@ -175,10 +172,12 @@ QVariant DatasetModel::rawValue(int row, int field) const
     const int at = datasetRow(row);
     if (at < 0 || at >= dataset_.rowCount())
         return {};
-    // The row being edited shows its edit buffer, as typed so far.
-    if (at == dataset_.currentRow() && dataset_.state() != DatasetState::Browse)
-        return dataset_.value(field);
     return dataset_.valueAt(at, field);
+}
+
+bool DatasetModel::isCell(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.row() < rows_ && index.column() < columnCount();
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
@@ -193,7 +192,7 @@ int DatasetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isCell(index))
         return {};
     const int field = fieldOf(index.column());
     if (field < 0)
@@ -234,7 +233,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     const int field = fieldOf(index.column());

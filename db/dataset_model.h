@@ -52,6 +52,7 @@ public:
 
 private:
     void resolveFields();
+    bool isCell(const QModelIndex& index) const;   // quietly, unlike checkIndex()
     int fieldOf(int column) const;    // -1 when the dataset has no such field
     int datasetRow(int row) const;    // -1 for a row the dataset no longer has
     QVariant rawValue(int row, int field) const;

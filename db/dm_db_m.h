@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/settings_record.h"
+#include "db/firebird.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace molvik {
+
+// What OpenDatabases found. On failure the window shows `errorText` (the
+// client library's own words) and then the advice that fits the target.
+struct OpenResult {
+    bool ok = false;
+    QString errorText;
+    bool targetIsThisComputer = false;
+    QStringList createdFiles;   // database files made because they were missing
+};
+
+// The main data module: the connections to the main and postal-code
+// databases, the keep-alive connection string, and the version query.
+class TDM_db_m {
+public:
+    Connection SQLC_DB;
+    Connection SQLC_ZIP;
+
+    // Connects both databases by the connection strings built from the
+    // settings. A database file opened by plain path that does not exist yet
+    // is created first, with its base tables and shipped rows (the schema
+    // upgrade then completes it). On failure SQLC_DB is closed again.
+    OpenResult OpenDatabases(const SettingsRecord& settings);
+    // The connection string of "DBPath" that SQLC_DB was opened with.
+    const QString& databaseString() const { return databaseString_; }
+    void CloseDatabases();
+
+    // SQLC_ALIVE: connects to the main database and disconnects at once.
+    void KeepAlive();
+
+    // Server version and on-disk structure through a short-lived connection
+    // of its own to the main database.
+    DatabaseInfo GET_FIREBIRD_VERSION() const;
+
+    ConnectParams mainParams() const;
+
+private:
+    ConnectParams paramsFor(const QString& database) const;
+    QString databaseString_;
+    QString zipString_;
+    QString user_;
+    QString password_;
+};
+
+}  // namespace molvik
