@@ -12,6 +12,9 @@ namespace {
 constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max();
 constexpr int kDecimals = 4;
 
+// Lets QVariant(Money).toString() give the plain text, as for any number.
+const bool moneyConvertsToText = QMetaType::registerConverter<Money, QString>(&Money::toString);
+
 [[noreturn]] void throwTooLarge()
 {
     throw Error(QStringLiteral("数値が大きすぎるため計算できません。"));
