@@ -1,13 +1,12 @@
-#include "app/settings_store.h"
-#include "common/error.h"
-#include "db/connection_string.h"
-#include "db/firebird.h"
+#include "app/session.h"
+#include "app/termination_signals.h"
+#include "app/ui/message_box.h"
+#include "app/ui/tf_main.h"
+#include "app/ui/tf_splash.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QStatusBar>
+
+#include <memory>
 
 using namespace molvik;
 
@@ -15,19 +14,28 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvek"));
+    // Dates are shown with kShortDateFormat ("yyyy/MM/dd") everywhere; the
+    // regional settings never change them while the program runs.
+    const QStringList arguments = QApplication::arguments().mid(1);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvek"));
-    window.resize(1024, 736);
-    auto* status = new QLabel(&window);
-    window.statusBar()->addWidget(status);
-
-    try {
-        const SettingsRecord settings = SettingsStore().ReadSettings();
-        status->setText(connectionString(settings, settings.DBPath));
-    } catch (const Error& e) {
-        QMessageBox::critical(&window, QStringLiteral("Tarvek"), e.message());
+    // Only a plain start shows the splash; single-estimate mode does not.
+    std::unique_ptr<TF_splash> splash;
+    if (arguments.isEmpty()) {
+        splash = std::make_unique<TF_splash>();
+        splash->showNow();
     }
+
+    Session session;
+    MessageBoxPrompter prompter;
+    TF_main window(session, prompter, arguments);
+    prompter.setOwner(&window);
+    splash.reset();
+    if (session.endRequested())
+        return 0;
+
+    QObject::connect(&window, &TF_main::applicationEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();
     return app.exec();
 }

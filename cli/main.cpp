@@ -1,7 +1,9 @@
 #include "app/settings_store.h"
 #include "common/error.h"
 #include "db/connection_string.h"
+#include "db/dm_db_m.h"
 #include "db/firebird.h"
+#include "db/upgrade.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -31,13 +33,72 @@ struct Options {
     QStringList args;
 };
 
+// --db and --zip name the databases over the settings. A plain path there
+// means a file, opened (and created when missing) like "Server" "True" does.
+SettingsRecord withOptions(const Options& options, SettingsRecord settings)
+{
+    const bool db = !options.db.isEmpty();
+    const bool zip = !options.zip.isEmpty();
+    if (db)
+        settings.DBPath = options.db;
+    if (zip)
+        settings.ZIPPath = options.zip;
+    if (db || zip)
+        settings.Server = QStringLiteral("True");
+    return settings;
+}
+
 ConnectParams mainDatabase(const Options& options, const SettingsRecord& settings)
 {
+    const SettingsRecord effective = withOptions(options, settings);
     ConnectParams params;
-    params.database = options.db.isEmpty() ? connectionString(settings, settings.DBPath) : options.db;
-    params.user = settings.DBUser;
-    params.password = settings.DBPassword;
+    params.database = connectionString(effective, effective.DBPath);
+    params.user = effective.DBUser;
+    params.password = effective.DBPassword;
     return params;
+}
+
+UpgradeEnvironment upgradeEnvironment(const SettingsRecord& settings)
+{
+    return {settings.GRIDPass, SettingsStore::documentsFolder() + QStringLiteral("/Tarvek/excel")};
+}
+
+// Opens (creating what is missing) and upgrades; says what was done.
+int runUpgrade(const Options& options, const SettingsRecord& settings, bool create)
+{
+    const SettingsRecord effective = withOptions(options, settings);
+    TDM_db_m dm;
+    if (!create) {
+        Connection connection = Connection::attach(mainDatabase(options, settings));
+        dm.SQLC_DB = std::move(connection);
+    } else {
+        const OpenResult opened = dm.OpenDatabases(effective);
+        if (!opened.ok)
+            throw Error(opened.errorText);
+        for (const QString& file : opened.createdFiles)
+            out() << "created\t" << file << '\n';
+    }
+    SchemaUpgrade upgrade(dm.SQLC_DB, upgradeEnvironment(effective));
+    const UpgradeResult result = upgrade.UpgradeSchema();
+    for (int step : result.appliedSteps)
+        out() << "upgraded\tstep " << step << '\n';
+    if (!result.ok) {
+        err() << result.stepErrorText() << '\n' << result.message << '\n';
+        throw Error(QStringLiteral("データベースのアップデートに失敗しました。"));
+    }
+    if (result.appliedSteps.isEmpty())
+        out() << "up to date\n";
+    return 0;
+}
+
+int init(const Options& options, const SettingsRecord& settings)
+{
+    return runUpgrade(options, settings, true);
+}
+
+int upgrade(const Options& options, const SettingsRecord& settings)
+{
+    return runUpgrade(options, settings, false);
 }
 
 // Server version, on-disk structure and attached users of the main database.
@@ -60,6 +121,8 @@ const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table = {
         {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
+        {QStringLiteral("init"), {"init                    create missing databases and bring them up to date", init}},
+        {QStringLiteral("upgrade"), {"upgrade                 bring the main database up to date", upgrade}},
     };
     return table;
 }

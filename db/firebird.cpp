@@ -12,6 +12,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace molvik {
@@ -124,6 +125,30 @@ void addLogin(Xpb& dpb, const ConnectParams& params)
     dpb.text(isc_dpb_lc_ctype, kCharset);
 }
 
+// The client library takes over SIGINT and SIGTERM on the first attach and
+// then no longer lets the process end on them. Attachments are opened
+// through this so the program keeps the dispositions it had.
+template <typename F>
+Firebird::IAttachment* keepingSignalHandlers(F&& open)
+{
+    struct sigaction interrupt{};
+    struct sigaction terminate{};
+    sigaction(SIGINT, nullptr, &interrupt);
+    sigaction(SIGTERM, nullptr, &terminate);
+    auto restore = [&] {
+        sigaction(SIGINT, &interrupt, nullptr);
+        sigaction(SIGTERM, &terminate, nullptr);
+    };
+    try {
+        Firebird::IAttachment* attachment = call(open);
+        restore();
+        return attachment;
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
 int littleEndian(const unsigned char* p, int length)
 {
     return int(isc_portable_integer(p, short(length)));
@@ -164,7 +189,7 @@ Connection Connection::attach(const ConnectParams& params)
 {
     Xpb dpb(Firebird::IXpbBuilder::DPB);
     addLogin(dpb, params);
-    return Connection(call([&](ThrowStatusWrapper& st) {
+    return Connection(keepingSignalHandlers([&](ThrowStatusWrapper& st) {
         return master()->getDispatcher()->attachDatabase(&st, params.database.toLocal8Bit().constData(),
                                                          dpb.length(), dpb.data());
     }));
@@ -175,7 +200,7 @@ Connection Connection::create(const ConnectParams& params)
     Xpb dpb(Firebird::IXpbBuilder::DPB);
     addLogin(dpb, params);
     dpb.number(isc_dpb_page_size, 16384).number(isc_dpb_sql_dialect, int(kDialect)).text(isc_dpb_set_db_charset, kCharset);
-    return Connection(call([&](ThrowStatusWrapper& st) {
+    return Connection(keepingSignalHandlers([&](ThrowStatusWrapper& st) {
         return master()->getDispatcher()->createDatabase(&st, params.database.toLocal8Bit().constData(),
                                                          dpb.length(), dpb.data());
     }));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace molvik;
 
 namespace {
@@ -93,6 +95,14 @@ TEST(Firebird, EmbeddedDatabaseReadsAndWritesEveryColumnType)
     EXPECT_EQ(info.odsVersion, QStringLiteral("12.0"));
     EXPECT_TRUE(info.serverVersion.contains(QStringLiteral("Firebird 3"))) << info.serverVersion.toStdString();
     EXPECT_TRUE(info.attachedUsers.contains(QStringLiteral("SYSDBA")));
+}
+
+TEST(Firebird, AttachingLeavesTheProcessSignalHandlersAlone)
+{
+    test::TempDatabase db;
+    struct sigaction terminate{};
+    sigaction(SIGTERM, nullptr, &terminate);
+    EXPECT_EQ(terminate.sa_handler, SIG_DFL);
 }
 
 TEST(Firebird, RollbackDiscardsAndDestructorRollsBack)

@@ -1,0 +1,22 @@
+#include "app/program_info.h"
+
+#include "app/settings_store.h"
+
+namespace molvik {
+
+QString productName()
+{
+    return QStringLiteral("Tarvek");
+}
+
+QString GetProductVersion()
+{
+    return QStringLiteral(MOLVIK_VERSION);
+}
+
+QString GetMyDocFolderPath()
+{
+    return SettingsStore::documentsFolder();
+}
+
+}  // namespace molvik

@@ -1,0 +1,217 @@
+#include "app/session.h"
+
+#include "app/program_info.h"
+#include "app/prompter.h"
+#include "db/upgrade.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace molvik {
+namespace {
+
+const QString kKankyo = QStringLiteral("Kankyo");
+
+QString serverAdvice()
+{
+    return QStringLiteral("サーバと接続できません。\n\n"
+                          "以下の点を確認してください。\n\n"
+                          "　①　サーバが起動しているか。\n"
+                          "　②　ネットワークが物理的に切断されていないか。\n"
+                          "　③　ファイアウォールでポートの3050番が塞がれていないか。\n"
+                          "　④　アプリケーションの環境設定に正しい接続情報が登録されているか。");
+}
+
+}  // namespace
+
+Session::Session(QString programFolder)
+    : programFolder_(std::move(programFolder)),
+      store_(programFolder_),
+      shippedDocumentsFolder_(QStringLiteral(MOLVIK_SHIPPED_DOCUMENTS))
+{
+}
+
+void Session::readSettings(Prompter& prompter)
+{
+    try {
+        settings_ = store_.ReadSettings();
+        firstTime_ = isTrue(store_.FirstTime());
+    } catch (const Error& e) {
+        prompter.message(MessageKind::Error, e.message());
+    }
+}
+
+void Session::openDatabases(Prompter& prompter)
+{
+    dbUnavailable_ = true;
+    const OpenResult opened = DM_db_m.OpenDatabases(settings_);
+    if (!opened.ok) {
+        reportOpenFailure(opened, prompter);
+        return;
+    }
+    if (!upgradeSchema(prompter))
+        return;
+    // A master that cannot be read leaves the program in its reduced mode
+    // without a message of its own.
+    if (!DM_db_lookup.Master_Open(DM_db_m.SQLC_DB))
+        return;
+    dbUnavailable_ = false;
+    if (firstTime_)
+        fixTemplatePaths(prompter);
+}
+
+void Session::reportOpenFailure(const OpenResult& result, Prompter& prompter)
+{
+    prompter.message(MessageKind::Plain, result.errorText);
+    if (result.targetIsThisComputer && !serviceCheckCommand().isEmpty()) {
+        if (prompter.confirm(QStringLiteral("データベースと接続できません。\n\nサービス確認ツールを起動しますか?"))) {
+            runServiceCheck();
+            endRequested_ = true;
+        }
+        return;
+    }
+    prompter.message(MessageKind::Error, serverAdvice());
+}
+
+bool Session::upgradeSchema(Prompter& prompter)
+{
+    SchemaUpgrade upgrade(DM_db_m.SQLC_DB,
+                          {settings_.GRIDPass, GetMyDocFolderPath() + QStringLiteral("/Tarvek/excel")});
+    bool running = false;
+    upgrade.started = [&] {
+        running = true;
+        if (upgradeStarted)
+            upgradeStarted();
+    };
+    upgrade.finished = [&] {
+        running = false;
+        if (upgradeFinished)
+            upgradeFinished();
+    };
+    UpgradeResult result;
+    try {
+        result = upgrade.UpgradeSchema();
+    } catch (const Error& e) {
+        result.ok = false;
+        result.message = e.message();
+    }
+    // A step that threw never reported its end: the wait panel must still go.
+    if (running && upgradeFinished)
+        upgradeFinished();
+    if (result.ok)
+        return true;
+    if (!result.stepErrorText().isEmpty())
+        prompter.message(MessageKind::Error, result.stepErrorText());
+    prompter.message(MessageKind::Error, QStringLiteral("データベースのアップデートに失敗しました。"));
+    return false;
+}
+
+void Session::fixTemplatePaths(Prompter& prompter)
+{
+    ClientDataset& formats = DM_db_lookup.CDS_T_FORMAT;
+    const QString from = shippedDocumentsFolder_;
+    const QString to = GetMyDocFolderPath();
+    const int current = formats.currentRow();
+    try {
+        if (!from.isEmpty() && from != to) {
+            const int path = formats.field(QStringLiteral("XLS_PATH"));
+            for (int row = 0; row < formats.rowCount(); ++row) {
+                formats.setCurrentRow(row);
+                QString value = formats.value(path).toString();
+                if (!value.contains(from))
+                    continue;
+                formats.edit();
+                formats.setValue(path, value.replace(from, to));
+                formats.post();
+            }
+        }
+        if (formats.hasChanges()) {
+            const ApplyResult applied = formats.applyUpdates(
+                DM_db_m.SQLC_DB, {QStringLiteral("T_FORMAT"), {QStringLiteral("FORMAT_ID")}, ApplyMode::KeyOnly});
+            if (!applied.ok())
+                throw Error(applied.message);
+        }
+    } catch (const Error&) {
+        if (formats.state() != DatasetState::Browse)
+            formats.cancel();
+        formats.cancelUpdates();
+        prompter.message(MessageKind::Error, QStringLiteral("書式データベースの初期設定に失敗しました。"));
+    }
+    if (current >= 0 && current < formats.rowCount())
+        formats.setCurrentRow(current);
+    try {
+        store_.writeFirstTime(QStringLiteral("False"));
+    } catch (const Error& e) {
+        prompter.message(MessageKind::Error, e.message());
+    }
+}
+
+QString Session::serviceCheckCommand() const
+{
+    const QString configured = store_.windowValue(kKankyo, QStringLiteral("FB_SVC_CHK")).toString().trimmed();
+    if (!configured.isEmpty())
+        return configured;
+    const QString inProgramFolder =
+        QStandardPaths::findExecutable(QStringLiteral("fbsvcchk"), {programFolder_});
+    if (!inProgramFolder.isEmpty())
+        return inProgramFolder;
+    return QStandardPaths::findExecutable(QStringLiteral("fbsvcchk"));
+}
+
+void Session::runServiceCheck() const
+{
+    QStringList arguments = QProcess::splitCommand(serviceCheckCommand());
+    if (arguments.isEmpty())
+        return;
+    const QString program = arguments.takeFirst();
+    // Whether the tool started is not checked: the program ends either way.
+    QProcess::startDetached(program, arguments);
+}
+
+QString Session::companyName() const
+{
+    const ClientDataset& company = DM_db_lookup.CDS_T_KAISYA;
+    if (!company.isActive() || company.rowCount() == 0)
+        return QString();
+    return company.valueAt(0, company.field(QStringLiteral("KAISYA_NAME"))).toString();
+}
+
+void Session::refreshMasters()
+{
+    DM_db_lookup.Master_Refresh(DM_db_m.SQLC_DB);
+}
+
+void Session::keepAlive()
+{
+    DM_db_m.KeepAlive();
+}
+
+void Session::readFirebirdVersion()
+{
+    const DatabaseInfo info = DM_db_m.GET_FIREBIRD_VERSION();
+    fbServerVersion_ = info.serverVersion;
+    fbOdsVersion_ = info.odsVersion;
+}
+
+bool Session::autoBackupDue(bool backupActionEnabled) const
+{
+    return isTrue(settings_.AutoBackUp) && backupActionEnabled && mainDatabaseConnected() && !dbUnavailable_;
+}
+
+void Session::savePlacement(const QRect& normalGeometry, bool maximized)
+{
+    store_.writeMainPlacement(normalGeometry, maximized);
+}
+
+void Session::closeDatabases(Prompter& prompter)
+{
+    for (Connection* connection : {&DM_db_m.SQLC_DB, &DM_db_m.SQLC_ZIP}) {
+        try {
+            connection->close();
+        } catch (const Error& e) {
+            prompter.message(MessageKind::Error, e.message());
+        }
+    }
+}
+
+}  // namespace molvik

@@ -1,0 +1,171 @@
+#include "app/session.h"
+#include "app/tests/recording_prompter.h"
+#include "app/ui/tf_main.h"
+#include "app/ui/tf_menu.h"
+#include "testsupport/temp_env.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace molvik {
+namespace {
+
+using test::Shown;
+
+const char* const kTenActions[] = {"A_M_KAISYA", "A_M_SYAIN", "A_M_GYOSYA", "A_M_CUSTMOR", "A_MITSUMORI",
+                                   "A_KANKYO",   "A_BACKUP",  "A_RESTORE",  "A_YUBIN_UTIL", "A_M_REFRESH"};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    SettingsStore store() const { return SettingsStore(env.path("program")); }
+
+    // The settings that make the database unreachable: the network form of
+    // the connection string on this computer, where nothing listens.
+    void makeServerUnreachable() const
+    {
+        store().write(QStringLiteral("Kankyo"), QStringLiteral("Server"), QStringLiteral("False"));
+    }
+
+    // Creates the main window as the program does, shows and activates it.
+    std::unique_ptr<TF_main> start(const QStringList& arguments = {})
+    {
+        session = std::make_unique<Session>(env.path("program"));
+        auto window = std::make_unique<TF_main>(*session, prompter, arguments);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window;
+    }
+
+    std::vector<QString> enabledOfTheTen(const TF_main& window) const
+    {
+        std::vector<QString> enabled;
+        for (const char* name : kTenActions) {
+            if (window.action(QLatin1String(name))->isEnabled())
+                enabled.push_back(QLatin1String(name));
+        }
+        return enabled;
+    }
+
+    // Top and left of the frame, and the size.
+    static QRect placement(const TF_main& window) { return QRect(window.pos(), window.size()); }
+
+    QVariant fmain(const char* name) const
+    {
+        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "ORVANE", "MOLVIK_PKG");
+        return raw.value(QStringLiteral("Fmain/") + QLatin1String(name));
+    }
+
+    test::TempEnv env;
+    test::RecordingPrompter prompter;
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(MainWindowTest, StartsOnEmptySettingsWithNewDatabasesAndTheTenActionsEnabled)
+{
+    auto window = start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvek"));
+    EXPECT_TRUE(QFile::exists(env.path("program/data/DATA.FDB")));
+    EXPECT_TRUE(QFile::exists(env.path("program/data/ZIP/ZIP.FDB")));
+
+    // After the first activation the estimate list is asked for; it is not
+    // there yet and says so.
+    const Shown notYet{QStringLiteral("information"), QStringLiteral("この機能はまだ利用できません。")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 5000));
+    EXPECT_EQ(prompter.shown, std::vector<Shown>{notYet});
+    EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
+    EXPECT_EQ(store().FirstTime(), QStringLiteral("False"));
+}
+
+TEST_F(MainWindowTest, UnreachableServerLeavesOnlyTheSettingsUsable)
+{
+    makeServerUnreachable();
+    auto window = start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !enabledOfTheTen(*window).empty(); }, 5000));
+    QTest::qWait(500);   // nothing else may follow
+    EXPECT_EQ(enabledOfTheTen(*window), std::vector<QString>{QStringLiteral("A_KANKYO")});
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("plain"));
+    EXPECT_TRUE(prompter.shown[1].text.startsWith(QStringLiteral("サーバと接続できません。\n\n以下の点を確認してください。")))
+        << prompter.shown[1];
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, ClosingWritesThePlacementAndOnlyTheStateWhenMaximised)
+{
+    makeServerUnreachable();
+    store().writeFirstTime(QStringLiteral("False"));
+    {
+        auto window = start();
+        EXPECT_EQ(placement(*window), QRect(0, 0, 1024, 736));
+        window->move(10, 20);
+        window->resize(700, 500);
+        window->close();
+    }
+    const std::pair<const char*, QVariant> normal[] = {
+        {"Top", 20}, {"Left", 10}, {"Width", 700}, {"Height", 500}, {"State", QStringLiteral("wsNormal")}};
+    for (const auto& [name, value] : normal)
+        EXPECT_EQ(fmain(name).toString(), value.toString()) << name;
+
+    auto window = start();
+    EXPECT_EQ(placement(*window), QRect(10, 20, 700, 500));
+    window->showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }, 2000));
+    window->close();
+    EXPECT_EQ(fmain("State").toString(), QStringLiteral("wsMaximized"));
+    for (const auto& [name, value] : normal) {
+        if (QLatin1String(name) != QLatin1String("State")) {
+            EXPECT_EQ(fmain(name).toString(), value.toString()) << name;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ShiftF12OpensTheMainMenuOnceMaximisedAndBringsItForward)
+{
+    makeServerUnreachable();
+    auto window = start();
+    QTest::keyClick(window.get(), Qt::Key_F12, Qt::ShiftModifier);
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* menu = window->mdiArea()->subWindowList().first();
+    EXPECT_EQ(menu->windowTitle(), QStringLiteral("メインメニュー"));
+    EXPECT_TRUE(menu->isMaximized());
+    const auto* content = qobject_cast<TF_menu*>(menu->widget());
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !content->dateText().isEmpty(); }, 2000));
+    EXPECT_EQ(content->dateText(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+
+    menu->showMinimized();
+    QTest::keyClick(window.get(), Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(window->mdiArea()->subWindowList(), QList<QMdiSubWindow*>{menu});
+    EXPECT_FALSE(menu->isMinimized());
+    EXPECT_EQ(window->mdiArea()->activeSubWindow(), menu);
+}
+
+TEST_F(MainWindowTest, SingleEstimateModeReportsTheMissingEditorAndEnds)
+{
+    makeServerUnreachable();
+    store().writeFirstTime(QStringLiteral("False"));
+    const QStringList arguments = {"0000000001", "20", "10", "800", "500", "0000000002"};
+    session = std::make_unique<Session>(env.path("program"));
+    TF_main window(*session, prompter, arguments);
+    QSignalSpy ended(&window, &TF_main::applicationEnded);
+    EXPECT_EQ(placement(window), QRect(10, 20, 800, 500));
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(ended.wait(5000));
+    EXPECT_EQ(prompter.shown.back(), (Shown{QStringLiteral("error"), QStringLiteral("見積書を開けませんでした。")}));
+    EXPECT_TRUE(enabledOfTheTen(window).empty());
+}
+
+}  // namespace
+}  // namespace molvik

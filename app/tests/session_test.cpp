@@ -1,0 +1,172 @@
+#include "app/session.h"
+#include "app/tests/recording_prompter.h"
+#include "db/firebird.h"
+#include "testsupport/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace molvik {
+namespace {
+
+using test::Shown;
+
+const QString kServerAdvice = QStringLiteral(
+    "サーバと接続できません。\n\n以下の点を確認してください。\n\n"
+    "　①　サーバが起動しているか。\n"
+    "　②　ネットワークが物理的に切断されていないか。\n"
+    "　③　ファイアウォールでポートの3050番が塞がれていないか。\n"
+    "　④　アプリケーションの環境設定に正しい接続情報が登録されているか。");
+const QString kServiceQuestion = QStringLiteral("データベースと接続できません。\n\nサービス確認ツールを起動しますか?");
+
+TEST(Session, UnreachableDatabaseGivesTheAdviceThatFitsTheTarget)
+{
+    struct Case {
+        const char* name;
+        const char* ip3;          // 127.0.0.x is this computer, 127.0.1.x counts as another
+        bool toolConfigured;
+        bool answer;
+        bool expectQuestion;
+    };
+    const Case cases[] = {
+        {"this computer without a service check tool", "0", false, false, false},
+        {"this computer, tool declined", "0", true, false, true},
+        {"this computer, tool accepted", "0", true, true, true},
+        {"another computer", "1", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnv caseEnv;
+        const QString marker = caseEnv.path("tool-ran");
+        SettingsStore settings(caseEnv.path("program"));
+        // Nothing listens on port 3050 of the loopback addresses.
+        settings.write(QStringLiteral("Kankyo"), QStringLiteral("Server"), QStringLiteral("False"));
+        settings.write(QStringLiteral("Path"), QStringLiteral("SV_IP3"), QLatin1String(c.ip3));
+        if (c.toolConfigured)
+            settings.write(QStringLiteral("Kankyo"), QStringLiteral("FB_SVC_CHK"), QStringLiteral("touch ") + marker);
+
+        test::RecordingPrompter answered;
+        answered.answer = c.answer;
+        Session session(caseEnv.path("program"));
+        session.readSettings(answered);
+        session.openDatabases(answered);
+
+        EXPECT_TRUE(session.dbUnavailable());
+        ASSERT_EQ(answered.shown.size(), 2u);
+        EXPECT_EQ(answered.shown[0].kind, QStringLiteral("plain"));
+        EXPECT_FALSE(answered.shown[0].text.isEmpty());
+        const Shown advice = c.expectQuestion ? Shown{QStringLiteral("question"), kServiceQuestion}
+                                              : Shown{QStringLiteral("error"), kServerAdvice};
+        EXPECT_EQ(answered.shown[1], advice);
+        const bool toolRuns = c.expectQuestion && c.answer;
+        EXPECT_EQ(session.endRequested(), toolRuns);
+        if (toolRuns)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+        else
+            EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_FALSE(QFile::exists(caseEnv.path("program/data/DATA.FDB")));
+    }
+}
+
+TEST(Session, FailedUpgradeStepLeavesTheDatabaseUnavailable)
+{
+    test::TempEnv env;
+    // A database without the base tables: an upgrade step that alters one fails.
+    const QString path = env.path("program/data/DATA.FDB");
+    QDir().mkpath(env.path("program/data"));
+    ConnectParams params;
+    params.database = path;
+    Connection::create(params).close();
+
+    test::RecordingPrompter prompter;
+    Session session(env.path("program"));
+    session.readSettings(prompter);
+    session.openDatabases(prompter);
+
+    EXPECT_TRUE(session.dbUnavailable());
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("error"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^更新エラー \\(\\d+\\)$")).match(prompter.shown[0].text).hasMatch())
+        << prompter.shown[0];
+    EXPECT_EQ(prompter.shown[1], (Shown{QStringLiteral("error"), QStringLiteral("データベースのアップデートに失敗しました。")}));
+    EXPECT_EQ(SettingsStore(env.path("program")).FirstTime(), QStringLiteral("True"));
+}
+
+// The first start moves template paths prepared under another Documents
+// folder to this user's; a refused write leaves them and still ends the
+// first start.
+TEST(Session, FirstStartMovesTemplatePathsToThisDocumentsFolder)
+{
+    const QString shipped = QStringLiteral("/home/shipper/Documents");
+    const QString elsewhere = QStringLiteral("/srv/templates/own.xlsx");
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    for (const Case& c : {Case{"write accepted", false}, Case{"write refused", true}}) {
+        SCOPED_TRACE(c.name);
+        test::TempEnv caseEnv;
+        SettingsStore settings(caseEnv.path("program"));
+        {
+            test::RecordingPrompter first;
+            Session made(caseEnv.path("program"));
+            made.readSettings(first);
+            made.openDatabases(first);
+            ASSERT_FALSE(made.dbUnavailable());
+            ASSERT_TRUE(first.shown.empty());
+            ASSERT_EQ(settings.FirstTime(), QStringLiteral("False"));
+
+            Connection& db = made.DM_db_m.SQLC_DB;
+            executeInOwnTransaction(db, QStringLiteral("UPDATE T_FORMAT SET XLS_PATH = ?"),
+                                    {shipped + QStringLiteral("/Tarvek/excel/見積書.xlsx")});
+            executeInOwnTransaction(db, QStringLiteral("UPDATE T_FORMAT SET XLS_PATH = ? WHERE FORMAT_ID = "
+                                                       "(SELECT MIN(FORMAT_ID) FROM T_FORMAT)"),
+                                    {elsewhere});
+            if (c.refused) {
+                executeInOwnTransaction(db, QStringLiteral("CREATE EXCEPTION E_LOCKED 'locked'"));
+                executeInOwnTransaction(db, QStringLiteral("CREATE TRIGGER T_FORMAT_LOCKED FOR T_FORMAT "
+                                                           "BEFORE UPDATE AS BEGIN EXCEPTION E_LOCKED; END"));
+            }
+        }
+        settings.writeFirstTime(QStringLiteral("True"));
+
+        test::RecordingPrompter second;
+        Session session(caseEnv.path("program"));
+        session.setShippedDocumentsFolder(shipped);
+        session.readSettings(second);
+        session.openDatabases(second);
+
+        EXPECT_FALSE(session.dbUnavailable());
+        EXPECT_EQ(settings.FirstTime(), QStringLiteral("False"));
+        const QString moved = caseEnv.path("Documents") + QStringLiteral("/Tarvek/excel/見積書.xlsx");
+        const QString expected = c.refused ? shipped + QStringLiteral("/Tarvek/excel/見積書.xlsx") : moved;
+        if (c.refused)
+            EXPECT_EQ(second.shown, (std::vector<Shown>{{QStringLiteral("error"),
+                                                         QStringLiteral("書式データベースの初期設定に失敗しました。")}}));
+        else
+            EXPECT_TRUE(second.shown.empty());
+
+        // What the program holds and what the database holds agree.
+        ClientDataset& formats = session.DM_db_lookup.CDS_T_FORMAT;
+        EXPECT_FALSE(formats.hasChanges());
+        Transaction tx(session.DM_db_m.SQLC_DB);
+        Statement stored(tx, QStringLiteral("SELECT FORMAT_ID, XLS_PATH FROM T_FORMAT ORDER BY FORMAT_ID"));
+        stored.open();
+        int rows = 0;
+        while (stored.fetch()) {
+            const QString path = stored.value(1).toString();
+            EXPECT_EQ(path, rows == 0 ? elsewhere : expected) << stored.value(0).toLongLong();
+            ASSERT_TRUE(formats.locate(QStringLiteral("FORMAT_ID"), stored.value(0)));
+            EXPECT_EQ(formats.value(QStringLiteral("XLS_PATH")).toString(), path);
+            ++rows;
+        }
+        EXPECT_GT(rows, 1);
+    }
+}
+
+}  // namespace
+}  // namespace molvik

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTabWidget;
+
+namespace molvik {
+
+class HintSwitch;
+class Prompter;
+class Session;
+class TF_close;
+
+// The main window "Tarvek": the actions, menus and tool-bar pages, the child
+// windows in its multiple-document area, the hourly keep-alive, and the
+// start-up (settings, placement, databases) and shutdown around them.
+class TF_main : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the start-up: reads the settings, places the window, opens and
+    // upgrades the databases. `arguments` is the command line without the
+    // program; six of them start single-estimate mode.
+    TF_main(Session& session, Prompter& prompter, QStringList arguments);
+    ~TF_main() override;
+
+    // An action by its name ("A_MITSUMORI"); null when there is none.
+    QAction* action(const QString& name) const;
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    QWidget* menuWindow() const;
+
+    // The automatic backup at exit, once backups exist: started (not waited
+    // for) when Session::autoBackupDue() allows it.
+    std::function<void()> autoBackup;
+
+signals:
+    // The program ends without the shutdown (single-estimate mode).
+    void applicationEnded();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolPages();
+    void connectActions();
+    void applyHints();
+    bool hintsShown() const;
+
+    void firstActivation();
+    void enableActions(bool enabled);
+    void childCount();
+    QMdiSubWindow* openChild(QWidget* child);
+    void runChildAction(QAction* action, const std::function<void()>& show);
+    void showMenuWindow();
+    void notAvailable();
+    void refreshMasters();
+    void openManual();
+    void showVersion();
+    void singleEstimate();
+    void keepAlive();
+    void fillWindowMenu();
+    void tile(Qt::Orientation orientation);
+    void arrangeIcons();
+    void showWaitPanel(const QString& firstLine);
+    void hideWaitPanel();
+
+    Session& session_;
+    Prompter& prompter_;
+    QStringList arguments_;
+    QMdiArea* mdiArea_ = nullptr;
+    QTabWidget* toolPages_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    HintSwitch* hints_ = nullptr;
+    TF_close* waitPanel_ = nullptr;
+    QTimer T_KEEP_ALIVE;
+    QPointer<QMdiSubWindow> F_menu;
+    QList<QAction*> switchedActions_;
+    bool firstActivation_ = true;
+    bool noChildOpen_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace molvik
