@@ -41,6 +41,23 @@ void Session::readSettings(Prompter& prompter)
     }
 }
 
+UpgradeEnvironment Session::upgradeEnvironment() const
+{
+    return {settings_.GRIDPass, GetMyDocFolderPath() + QStringLiteral("/Tarvek/excel")};
+}
+
+void Session::useDatabases(const QString& mainDatabase, const QString& zipDatabase)
+{
+    if (!mainDatabase.isEmpty())
+        settings_.DBPath = mainDatabase;
+    if (!zipDatabase.isEmpty())
+        settings_.ZIPPath = zipDatabase;
+    // A name given this way is used as it stands: a plain path opens (and
+    // creates) the file, a "host:path" string goes through that server.
+    if (!mainDatabase.isEmpty() || !zipDatabase.isEmpty())
+        settings_.Server = QStringLiteral("True");
+}
+
 void Session::openDatabases(Prompter& prompter)
 {
     dbUnavailable_ = true;
@@ -75,8 +92,7 @@ void Session::reportOpenFailure(const OpenResult& result, Prompter& prompter)
 
 bool Session::upgradeSchema(Prompter& prompter)
 {
-    SchemaUpgrade upgrade(DM_db_m.SQLC_DB,
-                          {settings_.GRIDPass, GetMyDocFolderPath() + QStringLiteral("/Tarvek/excel")});
+    SchemaUpgrade upgrade(DM_db_m.SQLC_DB, upgradeEnvironment());
     bool running = false;
     upgrade.started = [&] {
         running = true;

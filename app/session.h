@@ -5,6 +5,7 @@
 #include "app/settings_store.h"
 #include "db/dm_db_lookup.h"
 #include "db/dm_db_m.h"
+#include "db/upgrade.h"
 
 #include <QRect>
 #include <QString>
@@ -30,10 +31,16 @@ public:
 
     // Reads every setting with its defaults and remembers "FirstTime".
     void readSettings(Prompter& prompter);
+    // Databases named on a command line (a file path or a connection string)
+    // over the settings; an empty text keeps the setting.
+    void useDatabases(const QString& mainDatabase, const QString& zipDatabase);
     // Opens both databases, upgrades the schema, loads the masters and, on the
     // first start, moves the template paths to this user's Documents folder.
     // Every failure is shown through `prompter` and leaves dbUnavailable().
     void openDatabases(Prompter& prompter);
+
+    // Grid layouts and default templates, as the schema upgrade needs them.
+    UpgradeEnvironment upgradeEnvironment() const;
 
     // Told while an upgrade step actually runs, for the wait panel.
     std::function<void()> upgradeStarted;

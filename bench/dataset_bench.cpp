@@ -2,21 +2,22 @@
 // so that what the dataset adds on top of the Firebird layer stays visible.
 // Usage: dataset_bench [NAME-FILTER] (figures whose name contains it).
 
+#include "bench/bench_support.h"
 #include "common/money.h"
 #include "db/dataset.h"
 #include "db/firebird.h"
 
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace molvik {
 namespace {
+
+using bench::millisecondsOf;
+using bench::report;
 
 constexpr int kRows = 20000;
 constexpr int kRuns = 5;
@@ -87,28 +88,6 @@ void insertRows(Connection& connection, const std::vector<QVariantList>& rows)
     for (const QVariantList& row : rows)
         insert.execute(row);
     transaction.commit();
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void report(const char* name, const std::vector<double>& values, const std::vector<double>& baselines)
-{
-    const double value = median(values);
-    const double baseline = median(baselines);
-    std::printf("BENCH %s value=%.1f baseline=%.1f ratio=%.2f unit=ms\n", name, value, baseline, value / baseline);
-    std::fflush(stdout);
 }
 
 // Pending inserts written by applyUpdates, beside a prepared INSERT loop;

@@ -1,8 +1,7 @@
-#include "app/settings_store.h"
+#include "app/program_info.h"
+#include "app/prompter.h"
+#include "app/session.h"
 #include "common/error.h"
-#include "db/connection_string.h"
-#include "db/dm_db_m.h"
-#include "db/firebird.h"
 #include "db/upgrade.h"
 
 #include <QCoreApplication>
@@ -27,58 +26,74 @@ QTextStream& err()
     return stream;
 }
 
+// Messages go to stderr; nobody is there to answer a question, so it is No.
+class StderrPrompter : public Prompter {
+public:
+    void message(MessageKind, const QString& text) override { err() << text << Qt::endl; }
+    bool confirm(const QString& text) override
+    {
+        err() << text << Qt::endl;
+        return false;
+    }
+};
+
 struct Options {
     QString db;
     QString zip;
     QStringList args;
 };
 
-// --db and --zip name the databases over the settings. A plain path there
-// means a file, opened (and created when missing) like "Server" "True" does.
-SettingsRecord withOptions(const Options& options, SettingsRecord settings)
+// The settings with --db and --zip applied.
+void readSettings(Session& session, const Options& options, Prompter& prompter)
 {
-    const bool db = !options.db.isEmpty();
-    const bool zip = !options.zip.isEmpty();
-    if (db)
-        settings.DBPath = options.db;
-    if (zip)
-        settings.ZIPPath = options.zip;
-    if (db || zip)
-        settings.Server = QStringLiteral("True");
-    return settings;
+    session.readSettings(prompter);
+    session.useDatabases(options.db, options.zip);
 }
 
-ConnectParams mainDatabase(const Options& options, const SettingsRecord& settings)
+// The start-up of the program without its window: open (creating missing
+// files), upgrade, load the masters.
+void startUp(Session& session, const Options& options)
 {
-    const SettingsRecord effective = withOptions(options, settings);
-    ConnectParams params;
-    params.database = connectionString(effective, effective.DBPath);
-    params.user = effective.DBUser;
-    params.password = effective.DBPassword;
-    return params;
+    StderrPrompter prompter;
+    readSettings(session, options, prompter);
+    session.openDatabases(prompter);
+    if (session.dbUnavailable())
+        throw Error(QStringLiteral("データベースを開けませんでした。"));
 }
 
-UpgradeEnvironment upgradeEnvironment(const SettingsRecord& settings)
+// Creates what is missing and upgrades, saying what was done.
+int init(const Options& options)
 {
-    return {settings.GRIDPass, SettingsStore::documentsFolder() + QStringLiteral("/Tarvek/excel")};
-}
+    Session session;
+    StderrPrompter prompter;
+    readSettings(session, options, prompter);
+    const OpenResult opened = session.DM_db_m.OpenDatabases(session.settings());
+    if (!opened.ok)
+        throw Error(opened.errorText);
+    for (const QString& file : opened.createdFiles)
+        out() << "created\t" << file << '\n';
 
-// Opens (creating what is missing) and upgrades; says what was done.
-int runUpgrade(const Options& options, const SettingsRecord& settings, bool create)
-{
-    const SettingsRecord effective = withOptions(options, settings);
-    TDM_db_m dm;
-    if (!create) {
-        Connection connection = Connection::attach(mainDatabase(options, settings));
-        dm.SQLC_DB = std::move(connection);
-    } else {
-        const OpenResult opened = dm.OpenDatabases(effective);
-        if (!opened.ok)
-            throw Error(opened.errorText);
-        for (const QString& file : opened.createdFiles)
-            out() << "created\t" << file << '\n';
+    SchemaUpgrade upgrade(session.DM_db_m.SQLC_DB, session.upgradeEnvironment());
+    const UpgradeResult result = upgrade.UpgradeSchema();
+    for (int step : result.appliedSteps)
+        out() << "upgraded\tstep " << step << '\n';
+    if (!result.ok) {
+        err() << result.stepErrorText() << '\n' << result.message << '\n';
+        throw Error(QStringLiteral("データベースのアップデートに失敗しました。"));
     }
-    SchemaUpgrade upgrade(dm.SQLC_DB, upgradeEnvironment(effective));
+    if (opened.createdFiles.isEmpty() && result.appliedSteps.isEmpty())
+        out() << "up to date\n";
+    return 0;
+}
+
+// Upgrades an existing main database (never creates one).
+int upgrade(const Options& options)
+{
+    Session session;
+    StderrPrompter prompter;
+    readSettings(session, options, prompter);
+    session.DM_db_m.SQLC_DB = Connection::attach(TDM_db_m::paramsFor(session.settings(), session.settings().DBPath));
+    SchemaUpgrade upgrade(session.DM_db_m.SQLC_DB, session.upgradeEnvironment());
     const UpgradeResult result = upgrade.UpgradeSchema();
     for (int step : result.appliedSteps)
         out() << "upgraded\tstep " << step << '\n';
@@ -91,20 +106,25 @@ int runUpgrade(const Options& options, const SettingsRecord& settings, bool crea
     return 0;
 }
 
-int init(const Options& options, const SettingsRecord& settings)
+// The program's start-up, then the versions of the program and the server.
+int version(const Options& options)
 {
-    return runUpgrade(options, settings, true);
-}
-
-int upgrade(const Options& options, const SettingsRecord& settings)
-{
-    return runUpgrade(options, settings, false);
+    Session session;
+    startUp(session, options);
+    session.readFirebirdVersion();
+    out() << productName() << '\t' << GetProductVersion() << '\n'
+          << "firebird\t" << session.fbServerVersion() << '\n'
+          << "ods\t" << session.fbOdsVersion() << '\n';
+    return 0;
 }
 
 // Server version, on-disk structure and attached users of the main database.
-int dbInfo(const Options& options, const SettingsRecord& settings)
+int dbInfo(const Options& options)
 {
-    Connection connection = Connection::attach(mainDatabase(options, settings));
+    Session session;
+    StderrPrompter prompter;
+    readSettings(session, options, prompter);
+    Connection connection = Connection::attach(TDM_db_m::paramsFor(session.settings(), session.settings().DBPath));
     const DatabaseInfo info = connection.info();
     out() << "server\t" << info.serverVersion << "\nods\t" << info.odsVersion << '\n';
     for (const QString& user : info.attachedUsers)
@@ -114,15 +134,16 @@ int dbInfo(const Options& options, const SettingsRecord& settings)
 
 struct Command {
     const char* usage;
-    std::function<int(const Options&, const SettingsRecord&)> run;
+    std::function<int(const Options&)> run;
 };
 
 const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table = {
-        {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
         {QStringLiteral("init"), {"init                    create missing databases and bring them up to date", init}},
         {QStringLiteral("upgrade"), {"upgrade                 bring the main database up to date", upgrade}},
+        {QStringLiteral("version"), {"version                 start up, then print program and Firebird versions", version}},
+        {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
     };
     return table;
 }
@@ -160,8 +181,7 @@ int main(int argc, char* argv[])
         return usage();
     options.args = args;
     try {
-        const SettingsRecord settings = SettingsStore().ReadSettings();
-        return command->second.run(options, settings);
+        return command->second.run(options);
     } catch (const Error& e) {
         err() << e.message() << '\n';
         return 1;

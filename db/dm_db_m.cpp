@@ -45,6 +45,15 @@ ConnectParams TDM_db_m::paramsFor(const QString& database) const
     return params;
 }
 
+ConnectParams TDM_db_m::paramsFor(const SettingsRecord& settings, const QString& path)
+{
+    ConnectParams params;
+    params.database = connectionString(settings, path);
+    params.user = settings.DBUser;
+    params.password = settings.DBPassword;
+    return params;
+}
+
 ConnectParams TDM_db_m::mainParams() const
 {
     return paramsFor(databaseString_);

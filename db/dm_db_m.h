@@ -40,7 +40,10 @@ public:
     // of its own to the main database.
     DatabaseInfo GET_FIREBIRD_VERSION() const;
 
+    // The main database as SQLC_DB was opened.
     ConnectParams mainParams() const;
+    // The login and connection string of the settings for a database file.
+    static ConnectParams paramsFor(const SettingsRecord& settings, const QString& path);
 
 private:
     ConnectParams paramsFor(const QString& database) const;

@@ -3,6 +3,8 @@
 #include "common/money.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <array>
 #include <optional>
@@ -383,20 +385,42 @@ QString spreadsheetColumnName(int column)
 const QStringList kBreakdownGridLayouts{QStringLiteral("F_mitsumori_sub_GRID2_UCHWAKE_A.grd"),
                                         QStringLiteral("F_mitsumori_sub_GRID2_UCHWAKE_M.grd")};
 
+// The "TABLE.COLUMN" pairs of the database's own tables, read in one query.
+// A probe selects one column of one table, so it can only succeed when the
+// pair is listed; on an up-to-date database no probe statement has to run.
+using KnownColumns = QSet<QString>;
+
+KnownColumns readKnownColumns(Connection& connection)
+{
+    KnownColumns known;
+    Transaction transaction(connection);
+    Statement columns(transaction, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME)"
+                                                  " FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    columns.open();
+    while (columns.fetch())
+        known.insert(columns.value(0).toString());
+    return known;
+}
+
 struct Step {
     int number;
     // Whether the step has nothing to do. Most steps ask their probe.
-    std::function<bool(Connection&)> isApplied;
+    std::function<bool(Connection&, const KnownColumns&)> isApplied;
     QStringList staleGridLayouts;
     std::vector<Ddl> ddl;
     // The step's rows, in one transaction after its DDL is committed.
     std::function<void(Transaction&)> fill;
 };
 
-std::function<bool(Connection&)> probe(const char* sql)
+std::function<bool(Connection&, const KnownColumns&)> probe(const char* sql)
 {
     const QString text = QString::fromLatin1(sql);
-    return [text](Connection& connection) { return probeSucceeds(connection, text); };
+    static const QRegularExpression selected(QStringLiteral("^SELECT (\\w+) FROM (\\w+)"));
+    const QRegularExpressionMatch match = selected.match(text);
+    const QString column = match.captured(2) + QLatin1Char('.') + match.captured(1);
+    return [text, column](Connection& connection, const KnownColumns& known) {
+        return known.contains(column) || probeSucceeds(connection, text);
+    };
 }
 
 std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
@@ -601,7 +625,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
     // Databases upgraded by an earlier generation may hold a misspelt column
     // name; renaming is safe only while the correct name is not there too.
     steps.push_back({27,
-                     [](Connection& connection) {
+                     [](Connection& connection, const KnownColumns&) {
                          try {
                              Transaction t(connection);
                              return queryValue(t, QStringLiteral("SELECT COUNT(*) AS SU FROM T_COLUMN"
@@ -667,8 +691,9 @@ UpgradeResult SchemaUpgrade::UpgradeSchema()
 {
     UpgradeResult result;
     bool working = false;
+    const KnownColumns known = readKnownColumns(connection_);
     for (const Step& step : upgradeSteps(environment_)) {
-        if (step.isApplied(connection_))
+        if (step.isApplied(connection_, known))
             continue;
         if (!working) {
             working = true;

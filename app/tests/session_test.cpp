@@ -1,6 +1,8 @@
 #include "app/session.h"
 #include "app/tests/recording_prompter.h"
 #include "db/firebird.h"
+#include "db/schema.h"
+#include "testsupport/firebird_server.h"
 #include "testsupport/temp_env.h"
 
 #include <QDir>
@@ -166,6 +168,51 @@ TEST(Session, FirstStartMovesTemplatePathsToThisDocumentsFolder)
         }
         EXPECT_GT(rows, 1);
     }
+}
+
+}  // namespace
+}  // namespace molvik
+
+namespace molvik {
+namespace {
+
+TEST(Session, ServesTheSameDatabasesThroughAPrivateServer)
+{
+    test::TempEnv env;
+    test::FirebirdServer server;
+    const QString db = server.dataFolder() + QStringLiteral("/DATA.FDB");
+    const QString zip = server.dataFolder() + QStringLiteral("/ZIP.FDB");
+    {
+        // Through a server nothing is created on the fly: the installation makes the files.
+        Connection main = Connection::create(server.params(db));
+        createBaseTables(main);
+        insertShippedRows(main);
+        Connection postal = Connection::create(server.params(zip));
+        createZipTables(postal);
+    }
+
+    SettingsStore settings(env.path("program"));
+    settings.write(QStringLiteral("Kankyo"), QStringLiteral("Server"), QStringLiteral("False"));
+    settings.write(QStringLiteral("Path"), QStringLiteral("SV_CONNECT"), QStringLiteral("NAME"));
+    settings.write(QStringLiteral("Path"), QStringLiteral("SV_NAME"), QStringLiteral("127.0.0.1/%1").arg(server.port()));
+    settings.write(QStringLiteral("Path"), QStringLiteral("DBPath"), db);
+    settings.write(QStringLiteral("Path"), QStringLiteral("ZIPPath"), zip);
+    settings.write(QStringLiteral("Database"), QStringLiteral("Password"), server.password());
+
+    test::RecordingPrompter answered;
+    Session session(env.path("program"));
+    session.readSettings(answered);
+    session.openDatabases(answered);
+    ASSERT_FALSE(session.dbUnavailable()) << (answered.shown.empty() ? "" : answered.shown[0].text.toStdString());
+    EXPECT_TRUE(answered.shown.empty());
+    EXPECT_EQ(session.companyName(), QStringLiteral("株式会社　サンプル建設"));
+    EXPECT_EQ(session.DM_db_lookup.CDS_T_FORMAT.rowCount(), 14);
+
+    session.readFirebirdVersion();
+    EXPECT_TRUE(session.fbServerVersion().contains(QStringLiteral("Firebird 3"))) << session.fbServerVersion().toStdString();
+    EXPECT_EQ(session.fbOdsVersion(), QStringLiteral("12.0"));
+    session.keepAlive();
+    session.closeDatabases(answered);
 }
 
 }  // namespace
