@@ -61,6 +61,22 @@ void startUp(Session& session, const Options& options)
         throw Error(QStringLiteral("データベースを開けませんでした。"));
 }
 
+// Runs the upgrade and says which steps it applied, or "up to date" when
+// nothing at all was done.
+void upgradeReporting(Session& session, bool nothingElseDone)
+{
+    SchemaUpgrade upgrade(session.DM_db_m.SQLC_DB, session.upgradeEnvironment());
+    const UpgradeResult result = upgrade.UpgradeSchema();
+    for (int step : result.appliedSteps)
+        out() << "upgraded\tstep " << step << '\n';
+    if (!result.ok) {
+        err() << result.stepErrorText() << '\n' << result.message << '\n';
+        throw Error(QStringLiteral("データベースのアップデートに失敗しました。"));
+    }
+    if (nothingElseDone && result.appliedSteps.isEmpty())
+        out() << "up to date\n";
+}
+
 // Creates what is missing and upgrades, saying what was done.
 int init(const Options& options)
 {
@@ -72,17 +88,7 @@ int init(const Options& options)
         throw Error(opened.errorText);
     for (const QString& file : opened.createdFiles)
         out() << "created\t" << file << '\n';
-
-    SchemaUpgrade upgrade(session.DM_db_m.SQLC_DB, session.upgradeEnvironment());
-    const UpgradeResult result = upgrade.UpgradeSchema();
-    for (int step : result.appliedSteps)
-        out() << "upgraded\tstep " << step << '\n';
-    if (!result.ok) {
-        err() << result.stepErrorText() << '\n' << result.message << '\n';
-        throw Error(QStringLiteral("データベースのアップデートに失敗しました。"));
-    }
-    if (opened.createdFiles.isEmpty() && result.appliedSteps.isEmpty())
-        out() << "up to date\n";
+    upgradeReporting(session, opened.createdFiles.isEmpty());
     return 0;
 }
 
@@ -93,16 +99,7 @@ int upgrade(const Options& options)
     StderrPrompter prompter;
     readSettings(session, options, prompter);
     session.DM_db_m.SQLC_DB = Connection::attach(TDM_db_m::paramsFor(session.settings(), session.settings().DBPath));
-    SchemaUpgrade upgrade(session.DM_db_m.SQLC_DB, session.upgradeEnvironment());
-    const UpgradeResult result = upgrade.UpgradeSchema();
-    for (int step : result.appliedSteps)
-        out() << "upgraded\tstep " << step << '\n';
-    if (!result.ok) {
-        err() << result.stepErrorText() << '\n' << result.message << '\n';
-        throw Error(QStringLiteral("データベースのアップデートに失敗しました。"));
-    }
-    if (result.appliedSteps.isEmpty())
-        out() << "up to date\n";
+    upgradeReporting(session, true);
     return 0;
 }
 
