@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace molvik {
+
+// True when the file exists and another program has it open for work:
+// LibreOffice's lock file ".~lock.NAME#" lies beside it, another process
+// holds a lock on it (fcntl or flock), or it cannot be moved aside within
+// its folder and back (what a Windows share mounted here answers for a file
+// that someone has open). The workbook writers call it before overwriting.
+bool XLS_OPENED_CHK(const QString& path);
+
+}  // namespace molvik
