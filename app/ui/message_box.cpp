@@ -31,11 +31,33 @@ void MessageBoxPrompter::message(MessageKind kind, const QString& text)
     box.exec();
 }
 
+int MessageBoxPrompter::question(const QString& text, int buttons, int preselected) const
+{
+    QMessageBox box(QMessageBox::Question, productName(), text, QMessageBox::StandardButtons(buttons), parentWidget());
+    box.setDefaultButton(QMessageBox::StandardButton(preselected));
+    return box.exec();
+}
+
 bool MessageBoxPrompter::confirm(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, productName(), text, QMessageBox::Yes | QMessageBox::No, parentWidget());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return question(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool MessageBoxPrompter::confirmNoDefault(const QString& text)
+{
+    return question(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+Answer MessageBoxPrompter::ask(const QString& text)
+{
+    switch (question(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
 }
 
 }  // namespace molvik

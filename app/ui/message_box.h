@@ -16,9 +16,12 @@ public:
 
     void message(MessageKind kind, const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmNoDefault(const QString& text) override;
+    Answer ask(const QString& text) override;
 
 private:
     QWidget* parentWidget() const;
+    int question(const QString& text, int buttons, int preselected) const;
     QPointer<QWidget> owner_;
 };
 

@@ -1,0 +1,35 @@
+#include "common/ui/title_painting.h"
+
+#include "app/settings_record.h"
+#include "common/ui/windows_color.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRect>
+#include <QRegularExpression>
+
+namespace molvik {
+
+TitleColors TitleColors::of(const SettingsRecord& settings)
+{
+    return {fromWindowsColor(settings.TitleFromColor), fromWindowsColor(settings.TitleColor),
+            fromWindowsColor(settings.TitleFontColor)};
+}
+
+QStringList titleLines(const QString& title)
+{
+    static const QRegularExpression separators(QStringLiteral("[;\\n]"));
+    return title.split(separators);
+}
+
+void paintTitle(QPainter& painter, const QRect& rect, const TitleColors& colors, const QStringList& lines)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, colors.from);
+    gradient.setColorAt(1, colors.to);
+    painter.fillRect(rect, gradient);
+    painter.setPen(colors.text);
+    painter.drawText(rect, Qt::AlignCenter, lines.join(u'\n'));
+}
+
+}  // namespace molvik
