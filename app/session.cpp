@@ -2,6 +2,7 @@
 
 #include "app/program_info.h"
 #include "app/prompter.h"
+#include "app/start_password.h"
 #include "db/upgrade.h"
 
 #include <QProcess>
@@ -75,6 +76,11 @@ void Session::openDatabases(Prompter& prompter)
     dbUnavailable_ = false;
     if (firstTime_)
         fixTemplatePaths(prompter);
+}
+
+StartPassword Session::startPassword()
+{
+    return StartPassword(DM_db_m.SQLC_DB, DM_db_lookup.CDS_T_KAISYA);
 }
 
 void Session::reportOpenFailure(const OpenResult& result, Prompter& prompter)

@@ -15,6 +15,7 @@
 namespace molvik {
 
 class Prompter;
+class StartPassword;
 
 // The process's shared state and the start-up and shutdown rules behind the
 // main window: the settings record, the three data modules, opening and
@@ -51,6 +52,8 @@ public:
     void setShippedDocumentsFolder(const QString& folder) { shippedDocumentsFolder_ = folder; }
 
     const SettingsRecord& settings() const { return settings_; }
+    // The settings dialogs hand back the record with the user's changes.
+    void setSettings(const SettingsRecord& record) { settings_ = record; }
     SettingsStore& store() { return store_; }
     const QString& programFolder() const { return programFolder_; }
     bool firstTime() const { return firstTime_; }
@@ -64,6 +67,9 @@ public:
     QString serviceCheckCommand() const;
     // Starts it without waiting (A_FB_SVC_CHK).
     void runServiceCheck() const;
+
+    // The start password of the own-company record in the main database.
+    StartPassword startPassword();
 
     // KAISYA_NAME of the own-company record, empty while it is not loaded.
     QString companyName() const;

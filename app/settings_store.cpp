@@ -281,4 +281,14 @@ void SettingsStore::write(const QString& subkey, const QString& name, const QVar
     commit(*settings);
 }
 
+void SettingsStore::write(const QString& subkey, const std::vector<std::pair<QString, QVariant>>& values) {
+    const auto settings = open();
+    for (const auto& [name, value] : values) settings->setValue(key(subkey, name), value);
+    commit(*settings);
+}
+
+QString SettingsStore::readText(const QString& subkey, const QString& name) const {
+    return storedText(*open(), subkey, name);
+}
+
 }  // namespace molvik

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QSettings;
 
@@ -66,6 +68,10 @@ public:
     void writeColors(const SettingsRecord& record);
 
     void write(const QString& subkey, const QString& name, const QVariant& value);
+    // Several values of one subkey in one opening, in the order given.
+    void write(const QString& subkey, const std::vector<std::pair<QString, QVariant>>& values);
+    // A text value as stored, empty when missing.
+    QString readText(const QString& subkey, const QString& name) const;
 
     QString fileName() const;
 

@@ -4,9 +4,12 @@
 #include "app/program_info.h"
 #include "app/prompter.h"
 #include "app/session.h"
+#include "app/start_password.h"
 #include "app/ui/hint_switch.h"
 #include "app/ui/tf_close.h"
+#include "app/ui/tf_kankyo.h"
 #include "app/ui/tf_menu.h"
+#include "app/ui/tf_password.h"
 #include "app/ui/tf_version.h"
 
 #include <QApplication>
@@ -226,8 +229,9 @@ void TF_main::connectActions()
     childAction("A_M_SYAIN", [this] { notAvailable(); });
     childAction("A_M_GYOSYA", [this] { notAvailable(); });
     childAction("A_MENU", [this] { showMenuWindow(); });
-    for (const char* name : {"A_M_KAISYA", "A_KANKYO", "A_BACKUP", "A_RESTORE", "A_YUBIN_UTIL"})
+    for (const char* name : {"A_M_KAISYA", "A_BACKUP", "A_RESTORE", "A_YUBIN_UTIL"})
         on(name, &TF_main::notAvailable);
+    on("A_KANKYO", &TF_main::openSettings);
 
     on("A_M_REFRESH", &TF_main::refreshMasters);
     on("A_MANUAL", &TF_main::openManual);
@@ -293,8 +297,10 @@ void TF_main::firstActivation()
     }
     QApplication::processEvents();
     QTimer::singleShot(200, this, [this] {
-        // The start password check (own company's password) comes here.
-        action(QStringLiteral("A_ENABLED"))->trigger();
+        const bool unlocked =
+            !session_.startPassword().HasStartPassword() || AskStartPassword(session_, prompter_, this);
+        // Locked for this run: only a restart asks again.
+        action(unlocked ? QStringLiteral("A_ENABLED") : QStringLiteral("A_DISABLED"))->trigger();
         repaint();
         QTimer::singleShot(200, this, [this] {
             // The estimate list is the first window.
@@ -358,6 +364,15 @@ void TF_main::showMenuWindow()
 void TF_main::notAvailable()
 {
     prompter_.message(MessageKind::Information, QStringLiteral("この機能はまだ利用できません。"));
+}
+
+// Settings that windows read when they are next used need no follow-up;
+// the tool tips of this window change at once.
+void TF_main::openSettings()
+{
+    TF_kankyo dialog(session_, prompter_, this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyHints();
 }
 
 void TF_main::refreshMasters()

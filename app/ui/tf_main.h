@@ -63,6 +63,7 @@ private:
     void runChildAction(QAction* action, const std::function<void()>& show);
     void showMenuWindow();
     void notAvailable();
+    void openSettings();
     void refreshMasters();
     void openManual();
     void showVersion();

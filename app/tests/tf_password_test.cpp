@@ -1,0 +1,151 @@
+#include "app/session.h"
+#include "app/start_password.h"
+#include "app/tests/modal_answerer.h"
+#include "app/tests/recording_prompter.h"
+#include "app/ui/tf_main.h"
+#include "app/ui/tf_password.h"
+#include "testsupport/temp_env.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace molvik {
+namespace {
+
+using test::Shown;
+using Answerer = test::ModalAnswerer<TF_password>;
+
+const char* const kTenActions[] = {"A_M_KAISYA", "A_M_SYAIN", "A_M_GYOSYA", "A_M_CUSTMOR", "A_MITSUMORI",
+                                   "A_KANKYO",   "A_BACKUP",  "A_RESTORE",  "A_YUBIN_UTIL", "A_M_REFRESH"};
+const Shown kWrong{QStringLiteral("error"), QStringLiteral("パスワードが違います！")};
+// The estimate list, asked for once the program is unlocked, is not there yet.
+const Shown kEstimateList{QStringLiteral("information"), QStringLiteral("この機能はまだ利用できません。")};
+
+Answerer::Step enter(const QString& text, bool visible = false)
+{
+    return [text, visible](TF_password& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("E_password"))->setText(text);
+        dialog.findChild<QCheckBox*>(QStringLiteral("CB_VISIBLE"))->setChecked(visible);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BB_OK")), Qt::LeftButton);
+    };
+}
+
+void cancel(TF_password& dialog)
+{
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BB_CANCEL")), Qt::LeftButton);
+}
+
+class StartPasswordWindowTest : public ::testing::Test {
+protected:
+    // A database of an older installation whose own-company row holds a
+    // plain start password (or none).
+    void prepareDatabase(const QString& plainPassword)
+    {
+        test::RecordingPrompter quiet;
+        Session preparing(env.path("program"));
+        preparing.readSettings(quiet);
+        preparing.openDatabases(quiet);
+        ASSERT_FALSE(preparing.dbUnavailable());
+        if (!plainPassword.isEmpty())
+            executeInOwnTransaction(preparing.DM_db_m.SQLC_DB, QStringLiteral("UPDATE T_KAISYA SET L_PASSWORD = ?"),
+                                    {plainPassword});
+        preparing.closeDatabases(quiet);
+    }
+
+    std::unique_ptr<TF_main> start()
+    {
+        session = std::make_unique<Session>(env.path("program"));
+        auto window = std::make_unique<TF_main>(*session, prompter, QStringList());
+        window->show();
+        window->activateWindow();
+        return window;
+    }
+
+    // Runs the first activation until the main window has settled.
+    void settle(const Answerer& answerer, bool unlocked)
+    {
+        if (unlocked)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty() && prompter.shown.back() == kEstimateList; },
+                                        10000));
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.done(); }, 10000));
+        QTest::qWait(500);   // the first activation's remaining steps
+    }
+
+    std::vector<QString> enabledOfTheTen(const TF_main& window) const
+    {
+        std::vector<QString> enabled;
+        for (const char* name : kTenActions) {
+            if (window.action(QLatin1String(name))->isEnabled())
+                enabled.push_back(QLatin1String(name));
+        }
+        return enabled;
+    }
+
+    QVariant visiblePreference() const { return session->store().windowValue("F_password", "VISIBLE"); }
+
+    test::TempEnv env;
+    test::RecordingPrompter prompter;
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(StartPasswordWindowTest, WithoutAStartPasswordNoDialogIsShown)
+{
+    prepareDatabase(QString());
+    Answerer answerer({cancel});
+    auto window = start();
+    settle(answerer, true);
+    EXPECT_EQ(answerer.stepsRun(), 0u);
+    EXPECT_EQ(prompter.shown, std::vector<Shown>{kEstimateList});
+    EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
+}
+
+TEST_F(StartPasswordWindowTest, AnOlderPlainPasswordIsAskedUntilRightThenStoredHashed)
+{
+    prepareDatabase(QStringLiteral("abc123"));
+    Answerer answerer({enter(QStringLiteral("abc")), enter(QStringLiteral("abc123"), true)});
+    auto window = start();
+    settle(answerer, true);
+
+    EXPECT_EQ(prompter.shown, (std::vector<Shown>{kWrong, kEstimateList}));
+    EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
+    EXPECT_EQ(visiblePreference().toString(), QStringLiteral("True"));
+    StartPassword password = session->startPassword();
+    {
+        Transaction transaction(session->DM_db_m.SQLC_DB);
+        EXPECT_TRUE(queryValue(transaction, QStringLiteral("SELECT L_PASSWORD FROM T_KAISYA"))
+                        .toString()
+                        .startsWith(StartPassword::kHashPrefix));
+    }
+
+    // The next time the dialog shows the typed characters from the start,
+    // and the same entry is right against the stored hash.
+    TF_password again(*session, password, prompter, window.get());
+    auto* entry = again.findChild<QLineEdit*>(QStringLiteral("E_password"));
+    EXPECT_EQ(entry->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(password.check(QStringLiteral("abc123")));
+}
+
+TEST_F(StartPasswordWindowTest, CancelLeavesTheProgramLocked)
+{
+    prepareDatabase(QStringLiteral("abc123"));
+    Answerer answerer({enter(QStringLiteral("nope")), cancel});
+    auto window = start();
+    settle(answerer, false);
+
+    EXPECT_TRUE(enabledOfTheTen(*window).empty());
+    EXPECT_EQ(prompter.shown, std::vector<Shown>{kWrong});
+    EXPECT_FALSE(visiblePreference().isValid());
+    EXPECT_TRUE(window->action(QStringLiteral("A_MANUAL"))->isEnabled());
+    EXPECT_TRUE(window->action(QStringLiteral("A_CLOSE"))->isEnabled());
+}
+
+}  // namespace
+}  // namespace molvik
