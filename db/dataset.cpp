@@ -370,6 +370,19 @@ struct ClientDataset::Impl {
     std::function<bool(const RowView&)> filter;
     int disabled = 0;
 
+    // Keyed look-up: entries are checked when used, so a stale one only
+    // costs a rebuild; `keyIndexFresh` tells that a miss needs none.
+    QString keyName;
+    int keyField = -1;
+    QHash<QString, int> keyIndex;
+    bool keyIndexFresh = false;
+
+    // Visible row number of each stored row, rebuilt when `visible` has
+    // changed since.
+    quint64 visibleGeneration = 0;
+    std::vector<int> positions;
+    quint64 positionsGeneration = ~quint64(0);
+
     // ---- notifications, held back while controls are disabled
     void notifyRowChanged(int row)
     {
@@ -440,6 +453,66 @@ struct ClientDataset::Impl {
         editRow = -1;
         active = false;
         state = DatasetState::Inactive;
+        keyField = -1;
+        forgetKeys();
+        ++visibleGeneration;
+    }
+
+    bool live(int stored) const
+    {
+        if (stored < 0 || stored >= int(rows.size()))
+            return false;
+        const Row& row = rows[size_t(stored)];
+        return !row.deleted && !row.discarded;
+    }
+
+    void forgetKeys()
+    {
+        keyIndex.clear();
+        keyIndexFresh = false;
+    }
+
+    QString keyOf(int stored) const
+    {
+        if (editing() && stored == editRow)
+            return buffer.at(keyField).toString();
+        return rows[size_t(stored)].values.at(keyField).toString();
+    }
+
+    void rebuildKeys()
+    {
+        keyIndex.clear();
+        keyIndex.reserve(qsizetype(order.size()));
+        // The first row in dataset order wins, as with locate().
+        for (int stored : order) {
+            const QString key = keyOf(stored);
+            if (!keyIndex.contains(key))
+                keyIndex.insert(key, stored);
+        }
+        keyIndexFresh = true;
+    }
+
+    void rememberKey(int stored)
+    {
+        if (keyField < 0)
+            return;
+        const QString key = keyOf(stored);
+        const auto it = keyIndex.find(key);
+        if (it == keyIndex.end())
+            keyIndex.insert(key, stored);
+        else if (!live(it.value()) || keyOf(it.value()) != key)
+            it.value() = stored;
+    }
+
+    int positionOf(int stored)
+    {
+        if (positionsGeneration != visibleGeneration) {
+            positions.assign(rows.size(), -1);
+            for (int p = 0; p < int(visible.size()); ++p)
+                positions[size_t(visible[size_t(p)])] = p;
+            positionsGeneration = visibleGeneration;
+        }
+        return stored >= 0 && stored < int(positions.size()) ? positions[size_t(stored)] : -1;
     }
 
     void startBrowsing()
@@ -451,6 +524,7 @@ struct ClientDataset::Impl {
             order[size_t(i)] = i;
         visible = order;
         current = visible.empty() ? -1 : 0;
+        ++visibleGeneration;
     }
 
     int currentStored() const { return current < 0 ? -1 : visible[size_t(current)]; }
@@ -463,6 +537,7 @@ struct ClientDataset::Impl {
 
     void rebuildVisible()
     {
+        ++visibleGeneration;
         visible.clear();
         visible.reserve(order.size());
         for (int stored : order)
@@ -491,6 +566,7 @@ struct ClientDataset::Impl {
     {
         const int stored = visible[size_t(position)];
         visible.erase(visible.begin() + position);
+        ++visibleGeneration;
         const int orderPos = indexIn(order, stored);
         order.erase(order.begin() + orderPos);
         current = visible.empty() ? -1 : std::min(position, int(visible.size()) - 1);
@@ -539,6 +615,7 @@ struct ClientDataset::Impl {
         rows.push_back(row);
         order.insert(order.begin() + orderPos, stored);
         visible.insert(visible.begin() + position, stored);
+        ++visibleGeneration;
         current = position;
         editRow = stored;
         buffer = row.values;
@@ -705,6 +782,110 @@ bool ClientDataset::locate(const QString& field, const QVariant& value)
     return false;
 }
 
+void ClientDataset::setKeyField(const QString& field)
+{
+    Impl& d = *impl_;
+    d.keyName = field;
+    d.keyField = d.active ? this->field(field) : -1;
+    d.forgetKeys();
+}
+
+RowId ClientDataset::findKey(const QString& key) const
+{
+    Impl& d = *impl_;
+    d.requireActive();
+    if (d.keyField < 0) {
+        if (d.keyName.isEmpty())
+            throw Error(QStringLiteral("キー項目が指定されていません。"));
+        d.keyField = field(d.keyName);
+    }
+    auto found = d.keyIndex.constFind(key);
+    if (found != d.keyIndex.constEnd() && d.live(found.value()) && d.keyOf(found.value()) == key)
+        return {found.value()};
+    if (d.keyIndexFresh)
+        return {};
+    d.rebuildKeys();
+    found = d.keyIndex.constFind(key);
+    return found == d.keyIndex.constEnd() ? RowId{} : RowId{found.value()};
+}
+
+std::vector<RowId> ClientDataset::rowIds() const
+{
+    std::vector<RowId> ids;
+    ids.reserve(impl_->order.size());
+    for (int stored : impl_->order)
+        ids.push_back({stored});
+    return ids;
+}
+
+int ClientDataset::rowOf(RowId id) const
+{
+    return impl_->live(id.index) ? impl_->positionOf(id.index) : -1;
+}
+
+QVariant ClientDataset::valueOf(RowId id, int field) const
+{
+    const Impl& d = *impl_;
+    d.checkField(field);
+    if (!d.live(id.index))
+        throw Error(QStringLiteral("行がありません。"));
+    if (d.editing() && id.index == d.editRow)
+        return d.buffer.at(field);
+    return d.rows[size_t(id.index)].values.at(field);
+}
+
+bool ClientDataset::setValuesAt(RowId id, const std::vector<std::pair<int, QVariant>>& values)
+{
+    Impl& d = *impl_;
+    d.requireActive();
+    if (!d.live(id.index))
+        throw Error(QStringLiteral("行がありません。"));
+    for (const auto& [field, value] : values)
+        d.checkField(field);
+    bool changed = false;
+    const bool beingEdited = d.editing() && id.index == d.editRow;
+    if (beingEdited) {
+        for (const auto& [field, value] : values) {
+            if (!sameValue(d.buffer.at(field), value)) {
+                d.buffer[field] = value;
+                changed = true;
+            }
+        }
+        if (changed && calcFields)
+            calcFields(*this, d.buffer);
+    }
+    if (!(beingEdited && d.state == DatasetState::Insert)) {
+        Row& row = d.rows[size_t(id.index)];
+        QVariantList updated = row.values;
+        bool stored = false;
+        for (const auto& [field, value] : values) {
+            if (!sameValue(updated.at(field), value)) {
+                updated[field] = value;
+                stored = true;
+            }
+        }
+        if (stored) {
+            if (calcFields)
+                calcFields(*this, updated);
+            d.log.push_back({Change::Updated, id.index, row.values, row.status, 0});
+            if (row.status == RowStatus::Unchanged) {
+                row.original = row.values;
+                row.status = RowStatus::Modified;
+            }
+            row.values = std::move(updated);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    for (const auto& [field, value] : values)
+        if (field == d.keyField)
+            d.keyIndexFresh = false;
+    if (!d.disabled)
+        d.notifyRowChanged(d.positionOf(id.index));
+    return true;
+}
+
 // ----------------------------------------------------------------- values
 
 QVariant ClientDataset::value(int field) const
@@ -810,6 +991,7 @@ void ClientDataset::post()
     if (calcFields)
         calcFields(*this, d.buffer);
     Row& row = d.rows[size_t(d.editRow)];
+    const int stored = d.editRow;
     if (d.state == DatasetState::Insert) {
         d.log.push_back({Change::Inserted, d.editRow, {}, RowStatus::Inserted, 0});
         row.values = std::move(d.buffer);
@@ -824,7 +1006,11 @@ void ClientDataset::post()
     d.buffer.clear();
     d.editRow = -1;
     d.state = DatasetState::Browse;
+    d.keyIndexFresh = false;
+    d.rememberKey(stored);
     d.notifyRowChanged(d.current);
+    if (afterPost)
+        afterPost(*this);
 }
 
 void ClientDataset::cancel()
@@ -903,6 +1089,7 @@ void ClientDataset::rollbackTo(int savePoint)
         d.undo(d.log.back());
         d.log.pop_back();
     }
+    d.forgetKeys();
     d.rebuildVisible();
     d.placeCursor(stored, position);
     d.notifyReset();
@@ -938,6 +1125,8 @@ void ClientDataset::mergeChangeLog()
     if (d.editRow >= 0)
         d.editRow = moved[size_t(d.editRow)];
     d.log.clear();
+    d.forgetKeys();
+    ++d.visibleGeneration;
 }
 
 ApplyResult ClientDataset::applyUpdates(Transaction& transaction, const ApplyTarget& target)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace molvik {
@@ -45,6 +46,14 @@ struct ApplyResult {
 };
 
 class ClientDataset;
+
+// A stored row, found by key or listed, whatever the filter.
+// Valid until the dataset is reopened or closed, rolled back or merged.
+struct RowId {
+    int index = -1;
+    bool isValid() const { return index >= 0; }
+    friend bool operator==(RowId a, RowId b) { return a.index == b.index; }
+};
 
 // Read access to one stored row, for filters, sort keys and calc hooks.
 class RowView {
@@ -101,6 +110,22 @@ public:
     void setCurrentRow(int row);
     bool locate(const QString& field, const QVariant& value);   // first visible match becomes current
 
+    // ---- stored rows by key, beside the cursor (a second cursor over the
+    // same rows, which sees hidden rows too)
+    // The field whose text identifies a row; findKey() is then a hash look-up.
+    void setKeyField(const QString& field);
+    RowId findKey(const QString& key) const;   // invalid when no live row has it
+    std::vector<RowId> rowIds() const;          // every row in dataset order, hidden ones too
+    int rowOf(RowId id) const;                  // its visible row number, -1 when hidden
+    QVariant valueOf(RowId id, int field) const;   // the edit buffer for the row being edited
+    // Stores values into a row without moving the cursor or running the
+    // before-post and field hooks: logged like a post (nothing when no value
+    // differs), computed fields refreshed, views told. The row being edited
+    // takes the values into its edit buffer as well, so that posting it
+    // later keeps them; a row still being inserted takes them only there.
+    // True when any value differed.
+    bool setValuesAt(RowId id, const std::vector<std::pair<int, QVariant>>& values);
+
     // ---- values of the current row (the edit buffer while editing)
     QVariant value(int field) const;
     QVariant value(const QString& field) const;
@@ -119,10 +144,12 @@ public:
     void cancel();
     void deleteRow();
 
-    // Hooks. beforePost may throw Error to refuse; fieldChanged runs after
-    // each setValue (and may set other fields); newRecord fills defaults of
-    // an inserted row; calcFields fills the computed fields of `values`.
+    // Hooks. beforePost may throw Error to refuse; afterPost runs once a row
+    // is stored; fieldChanged runs after each setValue (and may set other
+    // fields); newRecord fills defaults of an inserted row; calcFields fills
+    // the computed fields of `values`.
     std::function<void(ClientDataset&)> beforePost;
+    std::function<void(ClientDataset&)> afterPost;
     std::function<void(ClientDataset&, int field)> fieldChanged;
     std::function<void(ClientDataset&)> newRecord;
     std::function<void(const ClientDataset&, QVariantList& values)> calcFields;
