@@ -27,9 +27,9 @@ struct CsvField {
 // path followed by "は他のアプリケーションで使用されているので書き込めません。")
 // or a write fails ("書込みに失敗しました。", leaving a partial file).
 
-// From a grid: its visible columns, in the order the grid shows them
-// (`columns` as the grid holds them now), headed by their titles with the
-// title levels (";" or a line break) joined.
+// From a grid: every column, hidden ones included, in the order the grid
+// shows them (`columns` as the grid holds them now), headed by their titles
+// with the title levels (";" or a line break) joined.
 bool CSV_EXPORT(const QString& path, ClientDataset& dataset, const std::vector<GridColumn>& columns);
 
 // From a dataset: the fields it marks for export, headed by their labels.
