@@ -641,6 +641,10 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                          execute(t, QStringLiteral("UPDATE T_COLUMN SET COL_NAME = 'CUST_NAME_KANA'"
                                                    " WHERE COL_NAME = 'CUST_NAME_KAKA'"));
                      }});
+    // Estimates become qualified invoices: the firm's invoice registration
+    // number, "T" and 13 digits.
+    steps.push_back({28, probe("SELECT TOUROKU_NO FROM T_KAISYA"), {},
+                     {addColumn(kaisya, QStringLiteral("TOUROKU_NO"), QStringLiteral("VARCHAR(14)"))}, {}});
     return steps;
 }
 

@@ -20,7 +20,7 @@ using namespace molvik;
 namespace {
 
 const QList<int> kEveryStepFromBaseTables{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15,
-                                          17, 18, 19, 20, 21, 22, 23, 24, 26};
+                                          17, 18, 19, 20, 21, 22, 23, 24, 26, 28};
 
 QVariantList values(Connection& connection, const QString& sql, const Params& params = {})
 {
@@ -406,7 +406,11 @@ INSTANTIATE_TEST_SUITE_P(
         MissingColumnCase{"ALTER TABLE T_FORMAT DROP NET_FLG", 13,
                           "SELECT COUNT(*) || NET_FLG FROM T_FORMAT GROUP BY NET_FLG", {QStringLiteral("14○")}},
         MissingColumnCase{"ALTER TABLE T_FORMAT DROP HIDE_CHILD_PRINT_FLG;ALTER TABLE T_FORMAT DROP DTL_NOT_KAIPAGE_FLG",
-                          16, nullptr, {}}),
+                          16, nullptr, {}},
+        MissingColumnCase{"ALTER TABLE T_KAISYA DROP TOUROKU_NO", 28,
+                          "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_KAISYA'"
+                          " AND RDB$FIELD_NAME = 'TOUROKU_NO'",
+                          {QStringLiteral("1")}}),
     [](const ::testing::TestParamInfo<MissingColumnCase>& info) { return "Step" + std::to_string(info.param.step); });
 
 TEST_F(Upgrade, AddsTheLaterFormatsAfterWhateverFormatsThereAre)
