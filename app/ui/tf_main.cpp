@@ -11,6 +11,8 @@
 #include "app/ui/tf_menu.h"
 #include "app/ui/tf_password.h"
 #include "app/ui/tf_version.h"
+#include "common/ui/window_context.h"
+#include "masters/ui/tf_kaisya.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -229,7 +231,8 @@ void TF_main::connectActions()
     childAction("A_M_SYAIN", [this] { notAvailable(); });
     childAction("A_M_GYOSYA", [this] { notAvailable(); });
     childAction("A_MENU", [this] { showMenuWindow(); });
-    for (const char* name : {"A_M_KAISYA", "A_BACKUP", "A_RESTORE", "A_YUBIN_UTIL"})
+    on("A_M_KAISYA", &TF_main::openOwnCompany);
+    for (const char* name : {"A_BACKUP", "A_RESTORE", "A_YUBIN_UTIL"})
         on(name, &TF_main::notAvailable);
     on("A_KANKYO", &TF_main::openSettings);
 
@@ -364,6 +367,22 @@ void TF_main::showMenuWindow()
 void TF_main::notAvailable()
 {
     prompter_.message(MessageKind::Information, QStringLiteral("この機能はまだ利用できません。"));
+}
+
+// The own-company dialog; afterwards the window repaints, so the main menu
+// window shows a changed company name.
+void TF_main::openOwnCompany()
+{
+    try {
+        WindowContext context{session_.settings(), session_.store(), prompter_};
+        TF_kaisya dialog(context, session_.DM_db_m.SQLC_DB, session_.DM_db_lookup.CDS_T_KAISYA,
+                         [this](const QString& password) { session_.startPassword().SetStartPassword(password); },
+                         this);
+        dialog.exec();
+    } catch (const Error& e) {
+        prompter_.message(MessageKind::Error, e.message());
+    }
+    repaint();
 }
 
 // Settings that windows read when they are next used need no follow-up;

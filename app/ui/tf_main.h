@@ -64,6 +64,7 @@ private:
     void showMenuWindow();
     void notAvailable();
     void openSettings();
+    void openOwnCompany();
     void refreshMasters();
     void openManual();
     void showVersion();
