@@ -1,7 +1,8 @@
 #include "app/session.h"
-#include "app/tests/recording_prompter.h"
+#include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_menu.h"
+#include "common/ui/tests/answering_prompter.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>
@@ -20,10 +21,9 @@
 namespace molvik {
 namespace {
 
+using test::enabledOfTheTen;
+using test::kTenActions;
 using test::Shown;
-
-const char* const kTenActions[] = {"A_M_KAISYA", "A_M_SYAIN", "A_M_GYOSYA", "A_M_CUSTMOR", "A_MITSUMORI",
-                                   "A_KANKYO",   "A_BACKUP",  "A_RESTORE",  "A_YUBIN_UTIL", "A_M_REFRESH"};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -47,16 +47,6 @@ protected:
         return window;
     }
 
-    std::vector<QString> enabledOfTheTen(const TF_main& window) const
-    {
-        std::vector<QString> enabled;
-        for (const char* name : kTenActions) {
-            if (window.action(QLatin1String(name))->isEnabled())
-                enabled.push_back(QLatin1String(name));
-        }
-        return enabled;
-    }
-
     // Top and left of the frame, and the size.
     static QRect placement(const TF_main& window) { return QRect(window.pos(), window.size()); }
 
@@ -67,7 +57,7 @@ protected:
     }
 
     test::TempEnv env;
-    test::RecordingPrompter prompter;
+    test::AnsweringPrompter prompter;
     std::unique_ptr<Session> session;
 };
 

@@ -1,5 +1,5 @@
 #include "app/session.h"
-#include "app/tests/recording_prompter.h"
+#include "common/ui/tests/answering_prompter.h"
 #include "db/firebird.h"
 #include "db/schema.h"
 #include "testsupport/firebird_server.h"
@@ -51,8 +51,8 @@ TEST(Session, UnreachableDatabaseGivesTheAdviceThatFitsTheTarget)
         if (c.toolConfigured)
             settings.write(QStringLiteral("Kankyo"), QStringLiteral("FB_SVC_CHK"), QStringLiteral("touch ") + marker);
 
-        test::RecordingPrompter answered;
-        answered.answer = c.answer;
+        test::AnsweringPrompter answered;
+        answered.answer = c.answer ? Answer::Yes : Answer::No;
         Session session(caseEnv.path("program"));
         session.readSettings(answered);
         session.openDatabases(answered);
@@ -84,7 +84,7 @@ TEST(Session, FailedUpgradeStepLeavesTheDatabaseUnavailable)
     params.database = path;
     Connection::create(params).close();
 
-    test::RecordingPrompter prompter;
+    test::AnsweringPrompter prompter;
     Session session(env.path("program"));
     session.readSettings(prompter);
     session.openDatabases(prompter);
@@ -114,7 +114,7 @@ TEST(Session, FirstStartMovesTemplatePathsToThisDocumentsFolder)
         test::TempEnv caseEnv;
         SettingsStore settings(caseEnv.path("program"));
         {
-            test::RecordingPrompter first;
+            test::AnsweringPrompter first;
             Session made(caseEnv.path("program"));
             made.readSettings(first);
             made.openDatabases(first);
@@ -136,7 +136,7 @@ TEST(Session, FirstStartMovesTemplatePathsToThisDocumentsFolder)
         }
         settings.writeFirstTime(QStringLiteral("True"));
 
-        test::RecordingPrompter second;
+        test::AnsweringPrompter second;
         Session session(caseEnv.path("program"));
         session.setShippedDocumentsFolder(shipped);
         session.readSettings(second);
@@ -199,7 +199,7 @@ TEST(Session, ServesTheSameDatabasesThroughAPrivateServer)
     settings.write(QStringLiteral("Path"), QStringLiteral("ZIPPath"), zip);
     settings.write(QStringLiteral("Database"), QStringLiteral("Password"), server.password());
 
-    test::RecordingPrompter answered;
+    test::AnsweringPrompter answered;
     Session session(env.path("program"));
     session.readSettings(answered);
     session.openDatabases(answered);

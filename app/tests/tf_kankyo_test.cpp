@@ -1,11 +1,11 @@
 #include "app/session.h"
 #include "app/tests/modal_answerer.h"
-#include "app/tests/recording_prompter.h"
-#include "app/ui/color_ref.h"
 #include "app/ui/color_swatch.h"
 #include "app/ui/tf_auto_save_select.h"
 #include "app/ui/tf_kankyo.h"
 #include "app/ui/tf_main.h"
+#include "common/ui/tests/answering_prompter.h"
+#include "common/ui/windows_color.h"
 #include "testsupport/temp_env.h"
 
 #include <QAbstractItemView>
@@ -54,7 +54,7 @@ QString shown(const QWidget* control)
     if (const auto* spin = qobject_cast<const QSpinBox*>(control))
         return QString::number(spin->value());
     if (const auto* swatch = qobject_cast<const ColorSwatch*>(control))
-        return QString::number(toColorRef(swatch->color()));
+        return QString::number(toWindowsColor(swatch->color()));
     return QStringLiteral("?");
 }
 
@@ -103,7 +103,7 @@ protected:
     }
 
     test::TempEnv env;
-    test::RecordingPrompter prompter;
+    test::AnsweringPrompter prompter;
     std::unique_ptr<Session> session;
 };
 
@@ -187,7 +187,7 @@ TEST_F(SettingsDialogTest, ChangesReachTheRecordAndTheDatabasePathsFollowTheOs)
 
     control<QComboBox>(*dialog, "CB_OS")->setCurrentText(QStringLiteral("32bit"));
     control<QCheckBox>(*dialog, "CB_HINT")->setChecked(false);
-    control<ColorSwatch>(*dialog, "GridColor")->setColor(fromColorRef(0x123456));
+    control<ColorSwatch>(*dialog, "GridColor")->setColor(fromWindowsColor(0x123456));
     control<QComboBox>(*dialog, "CB_AUTO_SAVE")->setCurrentText(QStringLiteral("する"));
     click(*dialog, "BB_OK");
 
@@ -299,7 +299,7 @@ TEST_F(SettingsDialogTest, KeysMoveThroughTheControlsPaintTheFocusAndRevealTheSe
 TEST_F(SettingsDialogTest, CancelWritesNothing)
 {
     auto dialog = open();
-    control<ColorSwatch>(*dialog, "TitleColor")->setColor(fromColorRef(0x010203));
+    control<ColorSwatch>(*dialog, "TitleColor")->setColor(fromWindowsColor(0x010203));
     control<QCheckBox>(*dialog, "CB_GRID")->setChecked(false);
     click(*dialog, "BB_CANCEL");
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -320,11 +320,11 @@ TEST_F(SettingsDialogTest, GridResetDeletesTheLayoutFilesOnlyAfterConfirmation)
     const Shown question{QStringLiteral("question"), QStringLiteral("グリッドの設定を初期化してよろしいですか？")};
     auto dialog = open();
 
-    prompter.answer = false;
+    prompter.answer = Answer::No;
     click(*dialog, "Button4");
     EXPECT_EQ(QDir(grids).entryList(QDir::Files).size(), 2);
 
-    prompter.answer = true;
+    prompter.answer = Answer::Yes;
     click(*dialog, "Button4");
     EXPECT_TRUE(QDir(grids).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(grids + "/kept/F_gyosya.grd"));
@@ -368,7 +368,7 @@ TEST(AutoSaveDialog, ShowsTheStoredModeAndWritesTheChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         test::TempEnv env;
-        test::RecordingPrompter prompter;
+        test::AnsweringPrompter prompter;
         SettingsStore(env.path("program")).write(QStringLiteral("Kankyo"), QStringLiteral("AutoSaveFlg"),
                                                 QString::fromUtf8(c.stored));
         Session session(env.path("program"));
@@ -391,7 +391,7 @@ TEST(AutoSaveDialog, ShowsTheStoredModeAndWritesTheChoice)
 TEST(AutoSaveDialog, ClosingWithoutOkChangesNothing)
 {
     test::TempEnv env;
-    test::RecordingPrompter prompter;
+    test::AnsweringPrompter prompter;
     Session session(env.path("program"));
     session.readSettings(prompter);
     TF_auto_save_select dialog(session, prompter, nullptr);

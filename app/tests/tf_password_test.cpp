@@ -1,9 +1,10 @@
 #include "app/session.h"
 #include "app/start_password.h"
 #include "app/tests/modal_answerer.h"
-#include "app/tests/recording_prompter.h"
+#include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_password.h"
+#include "common/ui/tests/answering_prompter.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>
@@ -20,10 +21,10 @@ namespace molvik {
 namespace {
 
 using test::Shown;
+using test::enabledOfTheTen;
+using test::kTenActions;
 using Answerer = test::ModalAnswerer<TF_password>;
 
-const char* const kTenActions[] = {"A_M_KAISYA", "A_M_SYAIN", "A_M_GYOSYA", "A_M_CUSTMOR", "A_MITSUMORI",
-                                   "A_KANKYO",   "A_BACKUP",  "A_RESTORE",  "A_YUBIN_UTIL", "A_M_REFRESH"};
 const Shown kWrong{QStringLiteral("error"), QStringLiteral("パスワードが違います！")};
 // The estimate list, asked for once the program is unlocked, is not there yet.
 const Shown kEstimateList{QStringLiteral("information"), QStringLiteral("この機能はまだ利用できません。")};
@@ -48,7 +49,7 @@ protected:
     // plain start password (or none).
     void prepareDatabase(const QString& plainPassword)
     {
-        test::RecordingPrompter quiet;
+        test::AnsweringPrompter quiet;
         Session preparing(env.path("program"));
         preparing.readSettings(quiet);
         preparing.openDatabases(quiet);
@@ -79,20 +80,10 @@ protected:
         QTest::qWait(500);   // the first activation's remaining steps
     }
 
-    std::vector<QString> enabledOfTheTen(const TF_main& window) const
-    {
-        std::vector<QString> enabled;
-        for (const char* name : kTenActions) {
-            if (window.action(QLatin1String(name))->isEnabled())
-                enabled.push_back(QLatin1String(name));
-        }
-        return enabled;
-    }
-
     QVariant visiblePreference() const { return session->store().windowValue("F_password", "VISIBLE"); }
 
     test::TempEnv env;
-    test::RecordingPrompter prompter;
+    test::AnsweringPrompter prompter;
     std::unique_ptr<Session> session;
 };
 

@@ -1,6 +1,6 @@
 #include "app/ui/color_swatch.h"
 
-#include "app/ui/color_ref.h"
+#include "common/ui/windows_color.h"
 
 #include <QColorDialog>
 #include <QMouseEvent>
@@ -13,7 +13,7 @@ void setPickerCustomColors(const QStringList& lines)
         bool ok = false;
         const int value = lines[i].section(QLatin1Char('='), 1).toInt(&ok, 16);
         if (ok)
-            QColorDialog::setCustomColor(i, fromColorRef(value));
+            QColorDialog::setCustomColor(i, fromWindowsColor(value));
     }
 }
 
@@ -21,7 +21,7 @@ QStringList pickerCustomColors(const QStringList& lines)
 {
     QStringList taken;
     for (int i = 0; i < lines.size() && i < QColorDialog::customCount(); ++i) {
-        const QString value = QStringLiteral("%1").arg(toColorRef(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0'));
+        const QString value = QStringLiteral("%1").arg(toWindowsColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0'));
         taken << lines[i].section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + value.toUpper();
     }
     return taken;

@@ -4,10 +4,10 @@
 #include "app/prompter.h"
 #include "common/error.h"
 #include "app/session.h"
-#include "app/ui/color_ref.h"
 #include "app/ui/color_swatch.h"
-#include "app/ui/field_keys.h"
 #include "app/ui/hint_switch.h"
+#include "common/ui/field_keys.h"
+#include "common/ui/windows_color.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,7 +171,8 @@ TF_kankyo::TF_kankyo(Session& session, Prompter& prompter, QWidget* parent, QStr
     setPickerCustomColors(settings.customColors);
     showSettings(settings);
 
-    new FieldKeys(this, fromColorRef(settings.EnterColor));
+    auto* keys = new FieldKeys(this, fromWindowsColor(settings.EnterColor));
+    keys->watchAllControls();
     auto* hints = new HintSwitch([&session] { return isTrue(session.settings().ShowHint); }, this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(hints);
@@ -377,7 +378,7 @@ void TF_kankyo::showSettings(const SettingsRecord& s)
     E_AUTO_SAVE_INTERVAL->setValue(s.AUTO_SAVE_INTERVAL);
 
     for (int i = 0; i < 9; ++i)
-        swatches_[i]->setColor(fromColorRef(s.*kSwatches[i].field));
+        swatches_[i]->setColor(fromWindowsColor(s.*kSwatches[i].field));
     CB_LINK_COLOR->setCurrentText(s.LINK_COLOR == kBlueIndex ? kBlue : kBlack);
 
     CB_PRINTER->setCurrentIndex(CB_PRINTER->findText(s.PR_NAME));
@@ -411,7 +412,7 @@ void TF_kankyo::takeSettings(SettingsRecord& s) const
     s.AUTO_SAVE_INTERVAL = E_AUTO_SAVE_INTERVAL->value();
 
     for (int i = 0; i < 9; ++i)
-        s.*kSwatches[i].field = toColorRef(swatches_[i]->color());
+        s.*kSwatches[i].field = toWindowsColor(swatches_[i]->color());
     s.LINK_COLOR = CB_LINK_COLOR->currentText() == kBlue ? kBlueIndex : kBlackIndex;
     s.customColors = pickerCustomColors(s.customColors);
 
@@ -503,7 +504,7 @@ void TF_kankyo::resetColors()
 {
     const SettingsRecord defaults;
     for (int i = 0; i < 9; ++i)
-        swatches_[i]->setColor(fromColorRef(defaults.*kSwatches[i].field));
+        swatches_[i]->setColor(fromWindowsColor(defaults.*kSwatches[i].field));
 }
 
 void TF_kankyo::chooseBackupFolder()

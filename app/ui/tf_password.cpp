@@ -4,10 +4,10 @@
 #include "common/error.h"
 #include "app/session.h"
 #include "app/start_password.h"
-#include "app/ui/color_ref.h"
-#include "app/ui/field_keys.h"
 #include "app/ui/hint_switch.h"
-#include "app/ui/title_panel.h"
+#include "common/ui/field_keys.h"
+#include "common/ui/title_label.h"
+#include "common/ui/windows_color.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -51,8 +51,16 @@ TF_password::TF_password(Session& session, StartPassword& password, Prompter& pr
     buttons->addStretch();
     buttons->addWidget(BB_OK);
     buttons->addWidget(BB_CANCEL);
+    // The caption is bold and left-aligned, unlike the field captions.
+    auto* title = new TitleLabel(QStringLiteral("パスワード"), TitleColors::of(settings), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setContentsMargins(10, 6, 10, 6);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitlePanel(QStringLiteral("パスワード"), settings, this));
+    layout->addWidget(title);
     layout->addLayout(entry);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -64,7 +72,8 @@ TF_password::TF_password(Session& session, StartPassword& password, Prompter& pr
     CB_VISIBLE->setChecked(isTrue(session_.store().windowValue(kForm, kVisible).toString()));
     showTyped(CB_VISIBLE->isChecked());
 
-    new FieldKeys(this, fromColorRef(settings.EnterColor));
+    auto* keys = new FieldKeys(this, fromWindowsColor(settings.EnterColor));
+    keys->watchAllControls();
     auto* hints = new HintSwitch([&session] { return isTrue(session.settings().ShowHint); }, this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(hints);

@@ -3,10 +3,10 @@
 #include "app/prompter.h"
 #include "app/settings_record.h"
 #include "common/codes.h"
+#include "common/ui/field_keys.h"
 #include "common/ui/windows_color.h"
 #include "db/dataset_model.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -92,10 +92,8 @@ struct EditDialogFrame::Binding {
     QWidget* editor;
     QString field;
     FieldKind kind;
-    bool readOnly;
     std::function<void()> inputAid;
     int column;                 // of the model over the record
-    QColor windowColour;        // the editor's own background
     QString unreadable;         // why the typed text could not be stored, empty when it was
 };
 
@@ -104,6 +102,7 @@ EditDialogFrame::EditDialogFrame(const WindowContext& context, ClientDataset& re
     : QDialog(parent), context_(context), record_(record), connection_(connection), target_(std::move(target))
 {
     setModal(true);
+    fieldKeys_ = new FieldKeys(this, fromWindowsColor(context.settings.EnterColor));
     modePanel_ = new QLabel(this);
     modePanel_->setObjectName(QStringLiteral("P_MODE"));
     modePanel_->setAlignment(Qt::AlignCenter);
@@ -137,8 +136,6 @@ EditDialogFrame::~EditDialogFrame() = default;
 void EditDialogFrame::bindReadOnlyField(QWidget* editor, const QString& field)
 {
     bindField(editor, field);
-    Binding& binding = *bindings_.back();
-    binding.readOnly = true;
     setReadOnly(editor);
     setBase(textWidget(editor), fromWindowsColor(context_.settings.ReadOnlyColor));
 }
@@ -147,17 +144,17 @@ void EditDialogFrame::bindField(QWidget* editor, const QString& field, FieldKind
                                 std::function<void()> inputAid)
 {
     auto binding = std::make_unique<Binding>(
-        Binding{editor, field, kind, false, std::move(inputAid), int(bindings_.size()), QColor(), QString()});
+        Binding{editor, field, kind, std::move(inputAid), int(bindings_.size()), QString()});
     Binding* b = binding.get();
     bindings_.push_back(std::move(binding));
 
     QWidget* text = textWidget(editor);
-    b->windowColour = text->palette().color(QPalette::Base);
     const bool latin = kind == FieldKind::Code || kind == FieldKind::Number;
     text->setAttribute(Qt::WA_InputMethodEnabled, !latin);
     if (latin)
         text->setInputMethodHints(kind == FieldKind::Number ? Qt::ImhPreferLatin | Qt::ImhPreferNumbers
                                                              : Qt::ImhPreferLatin);
+    fieldKeys_->watch(editor);
     editor->installEventFilter(this);
     if (text != editor)
         text->installEventFilter(this);
@@ -293,62 +290,20 @@ bool EditDialogFrame::writeToRecord(Binding& binding, const QString& text)
     return false;
 }
 
+// F4 runs the field's input aid; FieldKeys moves between the fields and
+// paints the focused one.
 bool EditDialogFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (Binding* binding = bindingOf(watched)) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (keyPressed(*binding, *static_cast<QKeyEvent*>(event)))
-                return true;
-            break;
-        case QEvent::FocusIn:
-            paintFocus(*binding, true);
-            break;
-        case QEvent::FocusOut:
-            paintFocus(*binding, false);
-            break;
-        default:
-            break;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Binding* binding = bindingOf(watched);
+        if (binding && binding->inputAid && key->key() == Qt::Key_F4
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            binding->inputAid();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool EditDialogFrame::keyPressed(Binding& binding, QKeyEvent& event)
-{
-    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-    auto* combo = qobject_cast<QComboBox*>(binding.editor);
-    const bool stays = binding.kind == FieldKind::Memo || (combo && combo->view()->isVisible());
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (stays)
-            return false;
-        focusNextPrevChild(true);
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (stays)
-            return false;
-        focusNextPrevChild(event.key() == Qt::Key_Down);
-        return true;
-    case Qt::Key_F4:
-        if (!binding.inputAid)
-            return false;
-        binding.inputAid();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void EditDialogFrame::paintFocus(Binding& binding, bool focused)
-{
-    if (binding.readOnly)
-        return;
-    setBase(textWidget(binding.editor),
-            focused ? fromWindowsColor(context_.settings.EnterColor) : binding.windowColour);
 }
 
 void EditDialogFrame::keyPressEvent(QKeyEvent* event)

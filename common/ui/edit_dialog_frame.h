@@ -16,6 +16,7 @@ class QPushButton;
 namespace molvik {
 
 class DatasetModel;
+class FieldKeys;
 
 // "新規" (a new record, shown in green) or "修正" (an existing one, in red).
 enum class EditMode { New, Modify };
@@ -111,8 +112,6 @@ private:
     void showText(Binding& binding, const QString& text);
     void typed(Binding& binding);
     bool writeToRecord(Binding& binding, const QString& text);
-    bool keyPressed(Binding& binding, QKeyEvent& event);
-    void paintFocus(Binding& binding, bool focused);
     void discard();
 
     WindowContext context_;
@@ -122,6 +121,7 @@ private:
     EditMode mode_ = EditMode::Modify;
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::unique_ptr<DatasetModel> model_;
+    FieldKeys* fieldKeys_ = nullptr;
     QLabel* modePanel_ = nullptr;
     QWidget* fieldArea_ = nullptr;
     QPushButton* commitButton_ = nullptr;

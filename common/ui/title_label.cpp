@@ -7,6 +7,7 @@ namespace molvik {
 TitleLabel::TitleLabel(const QString& text, const TitleColors& colors, QWidget* parent)
     : QLabel(text, parent), colors_(colors)
 {
+    setAlignment(Qt::AlignCenter);
     setMinimumHeight(fontMetrics().height() + 6);
 }
 
@@ -19,7 +20,11 @@ void TitleLabel::setColors(const TitleColors& colors)
 void TitleLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintTitle(painter, rect(), colors_, {text()});
+    paintTitleGradient(painter, rect(), colors_);
+    painter.setPen(panelBorderColor());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(colors_.text);
+    painter.drawText(contentsRect(), int(alignment()), text());
 }
 
 }  // namespace molvik

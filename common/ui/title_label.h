@@ -6,7 +6,9 @@
 
 namespace molvik {
 
-// A caption panel ("【顧客】", a dialog's field captions) in the title colours.
+// A caption panel ("【顧客】", a dialog's field captions) in the title colours,
+// framed in panelBorderColor(). The text is centred unless the label's
+// alignment says otherwise, inside the contents margins.
 class TitleLabel : public QLabel {
     Q_OBJECT
 public:

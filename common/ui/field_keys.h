@@ -13,13 +13,19 @@ namespace molvik {
 // The keys and focus colour of input windows. Enter moves to the next
 // control (push buttons keep it, memos keep it for new lines); Down and Up
 // move to the next and previous control unless a drop-down list is open or
-// Alt is held; the input control with the focus is painted in the
-// "EnterColor" setting and takes its own colour back when left.
+// a modifier is held (Alt+Down opens the list); the input control with the
+// focus is painted in the "EnterColor" setting and takes its own colour back
+// when left. Read-only controls keep their colour.
 class FieldKeys : public QObject {
     Q_OBJECT
 public:
-    // Watches every control that `window` holds at this point.
+    // Belongs to `window`; watches nothing until told.
     FieldKeys(QWidget* window, const QColor& enterColor);
+    // Watches `control` and the widgets it is made of (a combo box's line
+    // edit).
+    void watch(QWidget* control);
+    // Watches every control that the window holds at this point.
+    void watchAllControls();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "app/ui/field_keys.h"
+#include "common/ui/field_keys.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -32,6 +32,21 @@ QWidget* inputControl(QWidget* widget)
     return nullptr;
 }
 
+bool isReadOnly(const QWidget* control)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->lineEdit() && combo->lineEdit()->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+        return spin->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control))
+        return memo->isReadOnly();
+    if (const auto* memo = qobject_cast<const QTextEdit*>(control))
+        return memo->isReadOnly();
+    return false;
+}
+
 bool isMemo(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -60,7 +75,18 @@ void moveFocus(QWidget* from, bool forward)
 FieldKeys::FieldKeys(QWidget* window, const QColor& enterColor)
     : QObject(window), window_(window), enterColor_(enterColor)
 {
-    for (QWidget* child : window->findChildren<QWidget*>())
+}
+
+void FieldKeys::watch(QWidget* control)
+{
+    control->installEventFilter(this);
+    for (QWidget* part : control->findChildren<QWidget*>())
+        part->installEventFilter(this);
+}
+
+void FieldKeys::watchAllControls()
+{
+    for (QWidget* child : window_->findChildren<QWidget*>())
         child->installEventFilter(this);
 }
 
@@ -76,7 +102,7 @@ bool FieldKeys::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::FocusIn:
-        if (QWidget* control = inputControl(widget))
+        if (QWidget* control = inputControl(widget); control && !isReadOnly(control))
             paint(control);
         break;
     case QEvent::FocusOut:
@@ -92,7 +118,7 @@ bool FieldKeys::eventFilter(QObject* watched, QEvent* event)
 
 bool FieldKeys::keyPressed(QWidget* control, const QKeyEvent& key)
 {
-    if ((key.modifiers() & Qt::AltModifier) || dropDownOpen(control) || isMemo(control))
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || dropDownOpen(control) || isMemo(control))
         return false;
     switch (key.key()) {
     case Qt::Key_Return:
