@@ -57,6 +57,9 @@ public:
     bool saved() const { return saved_; }
     // A field has been changed since start().
     bool modified() const { return modified_; }
+    // For a control that is not a field of the record (a password box) but
+    // whose change must be saved or confirmed away like one.
+    void markModified() { modified_ = true; }
 
     // 登録: true when the record was saved (the dialog is then closed).
     bool commit();

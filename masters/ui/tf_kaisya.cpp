@@ -122,7 +122,10 @@ void TF_kaisya::layOut()
     E_PASSWORD->setEchoMode(QLineEdit::Password);
     E_PASSWORD->setAttribute(Qt::WA_InputMethodEnabled, false);
     E_PASSWORD->installEventFilter(this);
-    connect(E_PASSWORD, &QLineEdit::textEdited, this, [this] { passwordEdited_ = true; });
+    connect(E_PASSWORD, &QLineEdit::textEdited, this, [this] {
+        passwordEdited_ = true;
+        markModified();
+    });
     tabOrder.push_back(E_PASSWORD);
     addRow(QStringLiteral("パスワード"), E_PASSWORD);
 

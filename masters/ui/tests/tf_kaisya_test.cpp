@@ -175,6 +175,8 @@ TEST_F(TF_kaisyaTest, ThePasswordIsNeverShownAndChangesOnlyWhenTypedInto)
 
     auto edited = open();
     QTest::keyClicks(edited->passwordEdit(), QStringLiteral("new"));
+    // A typed password alone is a change: closing would have to ask.
+    EXPECT_TRUE(edited->modified());
     ASSERT_TRUE(edited->commit());
     EXPECT_TRUE(password.check(QStringLiteral("new")));
     EXPECT_FALSE(password.check(QStringLiteral("old")));
