@@ -3,7 +3,9 @@
 #include "app/program_info.h"
 #include "app/prompter.h"
 #include "app/start_password.h"
+#include "common/error.h"
 #include "db/upgrade.h"
+#include "output/templates/template_installer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,6 +71,12 @@ void Session::openDatabases(Prompter& prompter)
     }
     if (!upgradeSchema(prompter))
         return;
+    // The default formats name these templates; a user's own copies stay.
+    try {
+        installDefaultTemplates(upgradeEnvironment().templatesFolder);
+    } catch (const Error& error) {
+        prompter.message(MessageKind::Warning, error.message());
+    }
     // A master that cannot be read leaves the program in its reduced mode
     // without a message of its own.
     if (!DM_db_lookup.Master_Open(DM_db_m.SQLC_DB))

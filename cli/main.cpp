@@ -1,6 +1,7 @@
 #include "app/program_info.h"
 #include "app/prompter.h"
 #include "app/session.h"
+#include "cli/estimate_commands.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 
@@ -129,6 +130,18 @@ int dbInfo(const Options& options)
     return 0;
 }
 
+int usage();
+
+// The estimate subcommands, on the program's start-up.
+int estimate(const Options& options)
+{
+    if (!isEstimateCommand(options.args))
+        return usage();
+    Session session;
+    startUp(session, options);
+    return runEstimateCommand(session, options.args, out(), err());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -141,6 +154,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("upgrade"), {"upgrade                 bring the main database up to date", upgrade}},
         {QStringLiteral("version"), {"version                 start up, then print program and Firebird versions", version}},
         {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
+        {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
     };
     return table;
 }
@@ -150,6 +164,9 @@ int usage()
     err() << "usage: molvik-cli [--db CONN] [--zip CONN] COMMAND [ARGS]\ncommands:\n";
     for (const auto& [name, command] : commands())
         err() << "  " << command.usage << '\n';
+    err() << "estimate subcommands:\n";
+    for (const QString& line : estimateUsage())
+        err() << "  " << line << '\n';
     return 2;
 }
 

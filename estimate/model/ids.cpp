@@ -22,6 +22,23 @@ QString nextFrom(Connection& connection, const QString& procedure)
     return MitsumoriIds::format(id.toLongLong());
 }
 
+// One transaction and one prepared call for the lot.
+QStringList manyFrom(Connection& connection, const QString& procedure, int count)
+{
+    QStringList ids;
+    ids.reserve(count);
+    Transaction transaction(connection);
+    Statement call(transaction, QStringLiteral("EXECUTE PROCEDURE ") + procedure);
+    for (int i = 0; i < count; ++i) {
+        const QVariant id = callIdProcedure(call);
+        if (!id.isValid())
+            throw Error(QStringLiteral("%1 が番号を返しませんでした。").arg(procedure));
+        ids << MitsumoriIds::format(id.toLongLong());
+    }
+    transaction.commit();
+    return ids;
+}
+
 }  // namespace
 
 QString MitsumoriIds::format(qint64 id)
@@ -48,18 +65,12 @@ QString MitsumoriIds::newMLinkId()
 
 QStringList MitsumoriIds::newMSubIds(int count)
 {
-    QStringList ids;
-    ids.reserve(count);
-    Transaction transaction(connection_);
-    Statement call(transaction, QStringLiteral("EXECUTE PROCEDURE STR_GET_M_SUB_ID"));
-    for (int i = 0; i < count; ++i) {
-        const QVariant id = callIdProcedure(call);
-        if (!id.isValid())
-            throw Error(QStringLiteral("STR_GET_M_SUB_ID が番号を返しませんでした。"));
-        ids << format(id.toLongLong());
-    }
-    transaction.commit();
-    return ids;
+    return manyFrom(connection_, QStringLiteral("STR_GET_M_SUB_ID"), count);
+}
+
+QStringList MitsumoriIds::newMLinkIds(int count)
+{
+    return manyFrom(connection_, QStringLiteral("STR_GET_M_LINK_ID"), count);
 }
 
 }  // namespace molvik

@@ -22,8 +22,9 @@ public:
     // Each in a short transaction of its own.
     QString newMSubId();
     QString newMLinkId();
-    // Many line ids at once, for bulk copies.
+    // Many at once, in order, for bulk copies and imports.
     QStringList newMSubIds(int count);
+    QStringList newMLinkIds(int count);
 
 private:
     Connection& connection_;

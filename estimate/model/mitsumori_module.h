@@ -3,6 +3,7 @@
 #include "estimate/model/calculator.h"
 #include "estimate/model/ids.h"
 #include "estimate/model/line_rules.h"
+#include "estimate/model/mitsumori_text_file.h"
 #include "estimate/model/records.h"
 #include "estimate/model/slots.h"
 #include "estimate/model/working_set.h"
@@ -28,6 +29,7 @@ public:
     MitsumoriCalc calc;
     MitsumoriRecords records;
     MitsumoriSlots slotRules;
+    MitsumoriTextFile textFile;
 };
 
 }  // namespace molvik

@@ -2,6 +2,7 @@
 
 #include "db/firebird.h"
 #include "estimate/model/flag_guard.h"
+#include "estimate/model/hooks_paused.h"
 #include "estimate/model/ids.h"
 #include "estimate/model/line_kind.h"
 #include "estimate/model/working_set.h"
@@ -15,36 +16,6 @@ namespace {
 
 const ApplyTarget kLinesTable{QStringLiteral("T_MITSUMORI_SUB"), {QStringLiteral("M_SUB_ID")}, ApplyMode::KeyOnly};
 const ApplyTarget kHeaderTable{QStringLiteral("T_MITSUMORI"), {QStringLiteral("M_ID")}, ApplyMode::KeyOnly};
-
-// Rows copied from another estimate are taken as they are: no defaults,
-// rules or triggers run for them.
-class HooksPaused {
-public:
-    explicit HooksPaused(ClientDataset& dataset)
-        : dataset_(dataset),
-          newRecord_(std::exchange(dataset.newRecord, nullptr)),
-          beforePost_(std::exchange(dataset.beforePost, nullptr)),
-          afterPost_(std::exchange(dataset.afterPost, nullptr)),
-          fieldChanged_(std::exchange(dataset.fieldChanged, nullptr))
-    {
-    }
-    ~HooksPaused()
-    {
-        dataset_.newRecord = std::move(newRecord_);
-        dataset_.beforePost = std::move(beforePost_);
-        dataset_.afterPost = std::move(afterPost_);
-        dataset_.fieldChanged = std::move(fieldChanged_);
-    }
-    HooksPaused(const HooksPaused&) = delete;
-    HooksPaused& operator=(const HooksPaused&) = delete;
-
-private:
-    ClientDataset& dataset_;
-    std::function<void(ClientDataset&)> newRecord_;
-    std::function<void(ClientDataset&)> beforePost_;
-    std::function<void(ClientDataset&)> afterPost_;
-    std::function<void(ClientDataset&, int)> fieldChanged_;
-};
 
 void postIfEditing(ClientDataset& dataset)
 {
@@ -257,6 +228,15 @@ bool MitsumoriRecords::MITSUMORI_DELETE(const QString& mId)
     } catch (const Error&) {
         return false;
     }
+}
+
+bool MitsumoriRecords::exists(const QString& mId)
+{
+    Transaction transaction(connection_);
+    const QVariant found
+        = queryValue(transaction, QStringLiteral("SELECT COUNT(*) FROM T_MITSUMORI WHERE M_ID = ?"), {mId});
+    transaction.commit();
+    return found.toLongLong() > 0;
 }
 
 }  // namespace molvik

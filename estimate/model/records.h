@@ -41,6 +41,8 @@ public:
     // alone. On failure nothing is written and the changes stay pending.
     CommitResult MITSUMORI_COMMIT();
     bool MITSUMORI_DELETE(const QString& mId);
+    // True when the database holds a header with this id.
+    bool exists(const QString& mId);
 
     static const QString kNoId;             // "0000000000"
     static const QString kPlaceholderName;  // KOJI_NAME while an estimate is being created

@@ -101,11 +101,16 @@ QByteArray Package::write() const
     bool added = true;
     const auto add = [&](const std::string& name, const std::string& data) {
         zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
             added = false;
+            return;
         }
+        // The fastest deflate level: sheet XML of a large estimate compresses
+        // well at any level, and the default level dominated writing it.
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     };
     add(contentTypesName, contentTypes);
     const auto root = parts_.find("_rels/.rels");

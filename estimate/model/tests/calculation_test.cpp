@@ -142,7 +142,7 @@ TEST_F(Calculation, AChangeAtTheBottomOfFiveLevelsRewritesOnlyItsPathUpToTheHead
 
 TEST_F(Calculation, FullRecalculationGivesWhatEditingEveryLineGives)
 {
-    const QString id = writeEstimate(db.connection, {{6, 2}, {6, 2}, {5, 0}}, true, 7);
+    const QString id = writeSampleEstimate(db.connection, {{6, 2}, {6, 2}, {5, 0}}, true, 7);
 
     Client recalculated(db.connection);
     recalculated.module->records.open(id, OpenMode::Modify);

@@ -3,6 +3,7 @@
 #include "db/dm_db_lookup.h"
 #include "db/firebird.h"
 #include "estimate/model/mitsumori_module.h"
+#include "estimate/model/sample_estimate.h"
 
 #include <QMap>
 #include <QString>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace molvik::test {
-
-// Makes a main database the way the program makes a new one: base tables,
-// shipped rows, then the schema upgrade.
-void prepareMainDatabase(Connection& connection);
 
 // The program's side of one client: the masters and the estimate module
 // over a connection.
@@ -27,18 +24,6 @@ struct Client {
     // A placeholder record opened in mode "新規".
     QString newEstimate();
 };
-
-// An estimate of a given shape written straight into the tables, as an
-// import leaves it: typed values only, every computed amount empty.
-// shape[d] = {lines, headings}: each level at depth d has `lines` ordinary
-// lines, the first `headings` of which have a level below them; with
-// `kinds`, every level also holds a subtotal, an expense line of each
-// range and, below the top, a closing total. Values come from `seed`.
-struct LevelShape {
-    int lines;
-    int headings;
-};
-QString writeEstimate(Connection& connection, const std::vector<LevelShape>& shape, bool kinds, unsigned seed);
 
 // Stored values of every line by M_SUB_ID, and of the header, as texts.
 using RowTexts = QMap<QString, QStringList>;

@@ -135,7 +135,7 @@ TEST_F(Records, APlaceholderOpenedAsNewGetsTheCoverDefaultsAndOneEmptyLine)
 
 TEST_F(Records, ACopyKeepsTheWholeTreeUnderNewRowIds)
 {
-    const QString source = writeEstimate(db.connection, {{4, 2}, {4, 1}, {3, 0}}, true, 3);
+    const QString source = writeSampleEstimate(db.connection, {{4, 2}, {4, 1}, {3, 0}}, true, 3);
     executeInOwnTransaction(db.connection,
                             QStringLiteral("UPDATE T_MITSUMORI SET KOJI_NAME = ?, TAX_RITSU = 8, TAX_KUBUN = ?"
                                            " WHERE M_ID = ?"),
@@ -167,7 +167,7 @@ TEST_F(Records, ACopyKeepsTheWholeTreeUnderNewRowIds)
 TEST_F(Records, InsertingAndMovingShiftContentsBetweenSlotsAndKeepTheirChildren)
 {
     // Top level: two headings with two lines each, then an ordinary line.
-    const QString id = writeEstimate(db.connection, {{3, 2}, {2, 0}}, false, 5);
+    const QString id = writeSampleEstimate(db.connection, {{3, 2}, {2, 0}}, false, 5);
     Client client(db.connection);
     client.module->records.open(id, OpenMode::Modify);
     MitsumoriWorkingSet& ws = client.ws();
@@ -203,7 +203,7 @@ TEST_F(Records, InsertingAndMovingShiftContentsBetweenSlotsAndKeepTheirChildren)
 
 TEST_F(Records, AFailedCommitLeavesTheDatabaseAsItWasAndTheChangesPending)
 {
-    const QString id = writeEstimate(db.connection, {{3, 1}, {2, 0}}, false, 9);
+    const QString id = writeSampleEstimate(db.connection, {{3, 1}, {2, 0}}, false, 9);
     Client client(db.connection);
     client.module->records.open(id, OpenMode::Modify);
     client.module->calc.recalculateAll();

@@ -24,7 +24,7 @@ TEST(TwoClients, SavingTheSameEstimateTheLaterSaveWinsRowByRowAndIdsNeverCollide
     const ConnectParams params = server.params(server.dataFolder() + QStringLiteral("/MAIN.FDB"));
     Connection setup = Connection::create(params);
     prepareMainDatabase(setup);
-    const QString id = writeEstimate(setup, {{4, 0}}, false, 11);
+    const QString id = writeSampleEstimate(setup, {{4, 0}}, false, 11);
 
     Connection firstConnection = Connection::attach(params);
     Connection secondConnection = Connection::attach(params);

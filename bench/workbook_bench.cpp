@@ -1,0 +1,172 @@
+// The estimate workbook with the default templates: a tenfold larger
+// estimate may take at most twelve times as long, in a paged and in a
+// continuous format, and the large workbook must be written in well under
+// the time LibreOffice needs just to turn it into .xls.
+// Usage: workbook_bench [NAME-FILTER] (figures whose name contains it).
+
+#include "bench/bench_support.h"
+#include "common/error.h"
+#include "db/dm_db_lookup.h"
+#include "db/firebird.h"
+#include "db/schema.h"
+#include "db/upgrade.h"
+#include "estimate/model/mitsumori_module.h"
+#include "estimate/model/sample_estimate.h"
+#include "output/estimate_workbook.h"
+#include "output/templates/template_installer.h"
+#include "output/xlsx/xls_converter.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace molvik {
+namespace {
+
+using bench::millisecondsOf;
+using bench::report;
+
+constexpr int kRuns = 3;
+constexpr int kLinkColor = 12;
+
+// The shipped "見積書　横" breaks the page between groups; "見積書　縦"
+// lets them follow one another.
+constexpr int kPagedFormat = 24;
+constexpr int kContinuousFormat = 14;
+
+// Five levels of nine ordinary lines, a subtotal, two expense lines and,
+// below the top, a closing total; two headings per level below the top.
+// Only the top's headings differ, so the large estimate is the small one's
+// groups ten times over: 207 and 1,962 lines.
+std::vector<LevelShape> shapeWithTopHeadings(int headings)
+{
+    return {{9, headings}, {9, 2}, {9, 2}, {9, 2}, {9, 0}};
+}
+
+// A main database made as the program makes one, its default formats
+// pointing at the default templates in a folder of its own, holding the
+// small and the large estimate; removed with the object.
+class BenchDatabase {
+    QTemporaryDir dir_;
+
+public:
+    BenchDatabase()
+    {
+        if (!dir_.isValid())
+            throw Error(QStringLiteral("作業用の一時フォルダを作成できません。"));
+        const QString templatesFolder = dir_.filePath(QStringLiteral("excel"));
+        installDefaultTemplates(templatesFolder);
+        ConnectParams params;
+        params.database = dir_.filePath(QStringLiteral("MAIN.FDB"));
+        connection = Connection::create(params);
+        createBaseTables(connection);
+        insertShippedRows(connection);
+        const UpgradeResult upgraded = SchemaUpgrade(connection, {QString(), templatesFolder}).UpgradeSchema();
+        if (!upgraded.ok)
+            throw Error(upgraded.stepErrorText() + upgraded.message);
+        smallId = writeSampleEstimate(connection, shapeWithTopHeadings(1), true, 1);
+        largeId = writeSampleEstimate(connection, shapeWithTopHeadings(10), true, 1);
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    Connection connection;
+    QString smallId;
+    QString largeId;
+};
+
+// The program's side: the masters (formats included) and the estimate module.
+struct Client {
+    explicit Client(Connection& connection)
+    {
+        if (!lookup.Master_Open(connection))
+            throw Error(QStringLiteral("マスタを読み込めません。"));
+        module = std::make_unique<MitsumoriModule>(connection, lookup);
+    }
+    TDM_db_lookup lookup;
+    std::unique_ptr<MitsumoriModule> module;
+};
+
+// Median time of writing estimate `mId` with format `formatId` to `path`,
+// loading included, as the command line does it; after one warm-up run.
+double workbookMilliseconds(Client& client, const QString& mId, int formatId, const QString& path)
+{
+    const auto write = [&] { writeEstimateWorkbook(*client.module, client.lookup, mId, path, formatId, kLinkColor); };
+    write();
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run)
+        times.push_back(millisecondsOf(write));
+    return bench::median(times);
+}
+
+void benchGrowth(BenchDatabase& db, const char* name, int formatId)
+{
+    Client client(db.connection);
+    const QString path = db.path(QStringLiteral("growth_%1.xlsx").arg(formatId));
+    const double small = workbookMilliseconds(client, db.smallId, formatId, path);
+    const double large = workbookMilliseconds(client, db.largeId, formatId, path);
+    report(name, large, 12 * small);
+}
+
+void benchPaged(BenchDatabase& db)
+{
+    benchGrowth(db, "workbook_paged_2000", kPagedFormat);
+}
+
+void benchContinuous(BenchDatabase& db)
+{
+    benchGrowth(db, "workbook_continuous_2000", kContinuousFormat);
+}
+
+// The large workbook in the paged format beside LibreOffice converting that
+// very file to .xls, process start included, as the converter runs it.
+void benchVersusLibreOffice(BenchDatabase& db)
+{
+    const char* name = "workbook_vs_libreoffice_2000";
+    Client client(db.connection);
+    const QString path = db.path(QStringLiteral("large.xlsx"));
+    const double value = workbookMilliseconds(client, db.largeId, kPagedFormat, path);
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        std::fprintf(stderr, "%s: soffice が見つからないため、LibreOffice との比較はしません。\n", name);
+        report(name, value, 0);
+        return;
+    }
+    XlsConverter converter;
+    std::vector<double> conversions;
+    for (int run = 0; run < kRuns; ++run)
+        conversions.push_back(millisecondsOf([&] { converter.convert(path, QStringLiteral("xls")); }));
+    report(name, value, bench::median(conversions));
+}
+
+}  // namespace
+}  // namespace molvik
+
+int main(int argc, char** argv)
+{
+    using namespace molvik;
+    // The converter runs LibreOffice as a child process.
+    QCoreApplication application(argc, argv);
+    const std::pair<const char*, void (*)(BenchDatabase&)> benchmarks[] = {
+        {"workbook_paged_2000", benchPaged},
+        {"workbook_continuous_2000", benchContinuous},
+        {"workbook_vs_libreoffice_2000", benchVersusLibreOffice},
+    };
+    bool any = false;
+    for (const auto& benchmark : benchmarks)
+        any = any || bench::selected(benchmark.first, argc, argv);
+    if (!any)
+        return 0;
+    try {
+        BenchDatabase db;
+        for (const auto& [name, run] : benchmarks)
+            if (bench::selected(name, argc, argv))
+                run(db);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace molvik {
+
+class Connection;
+
+// Makes a main database the way the program makes a new one: base tables,
+// shipped rows, then the schema upgrade.
+void prepareMainDatabase(Connection& connection);
+
+// The shape of a sample estimate: shape[d] = {lines, headings}: each level
+// at depth d has `lines` ordinary lines, the first `headings` of which have a
+// level below them.
+struct LevelShape {
+    int lines;
+    int headings;
+};
+
+// An estimate of a given shape written straight into the tables, as an
+// import leaves it: typed values only, every computed amount empty. With
+// `kinds`, every level also holds a subtotal, an expense line of each range
+// and, below the top, a closing total. Values come from `seed`. Returns the
+// estimate's id. For the tests and the benchmarks, which need estimates of
+// any size without typing them.
+QString writeSampleEstimate(Connection& connection, const std::vector<LevelShape>& shape, bool kinds, unsigned seed);
+
+}  // namespace molvik

@@ -1,0 +1,245 @@
+#include "estimate_fixture.h"
+
+#include "common/cp932.h"
+#include "testsupport/temp_database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace molvik::test {
+namespace {
+
+class TextFile : public ::testing::Test {
+protected:
+    TextFile() { prepareMainDatabase(db.connection); }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    void writeFile(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+
+    static QByteArray readFile(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // Every line in tree order: its level and stored values, ids left out.
+    static QStringList treeRows(MitsumoriWorkingSet& ws)
+    {
+        static const QStringList ids{QStringLiteral("M_ID"), QStringLiteral("M_SUB_ID"), QStringLiteral("M_LINK_ID"),
+                                     QStringLiteral("P_M_LINK_ID")};
+        const RowTexts rows = lineTexts(ws.CDS_MITSUMORI_SUB);
+        QStringList result;
+        for (MitsumoriNode* node : ws.tree.inTreeOrder()) {
+            QStringList values;
+            for (const QString& value : rows.value(node->data().M_SUB_ID))
+                if (!ids.contains(value.section(QLatin1Char('='), 0, 0)))
+                    values << value;
+            result << QString::number(node->level()) + QLatin1Char(' ') + values.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    static QStringList headerWithout(const ClientDataset& header, const QStringList& names)
+    {
+        QStringList values;
+        for (const QString& value : headerTexts(header))
+            if (!names.contains(value.section(QLatin1Char('='), 0, 0)))
+                values << value;
+        return values;
+    }
+
+    static QSet<QString> linkIds(MitsumoriWorkingSet& ws)
+    {
+        QSet<QString> ids;
+        for (MitsumoriNode* node : ws.tree.inTreeOrder())
+            ids << node->data().M_LINK_ID;
+        return ids;
+    }
+
+    TempDatabase db;
+    QTemporaryDir dir;
+};
+
+TEST_F(TextFile, ExportThenImportGivesTheSameEstimateWithNewNodeIds)
+{
+    executeInOwnTransaction(db.connection,
+                            QStringLiteral("INSERT INTO T_GYOSYA (GYOSYA_ID, GYOSYA_CD, GYOSYA_NAME_S, SYAIN_FLG)"
+                                           " VALUES ('0000000007', 'E07', ?, '1')"),
+                            {QStringLiteral("山田")});
+    const QString sourceId = writeSampleEstimate(db.connection, {{4, 2}, {3, 1}, {3, 0}}, true, 21);
+    Client source(db.connection);
+    source.module->records.open(sourceId, OpenMode::Modify);
+    MitsumoriWorkingSet& ws = source.ws();
+    ws.CDS_MITSUMORI.edit();
+    ws.CDS_MITSUMORI.setValue(QStringLiteral("KOJI_NAME"), QStringLiteral("「本社」\"新館\" 工事"));
+    ws.CDS_MITSUMORI.setValue(QStringLiteral("M_BIKOU"), QStringLiteral("一行目\r\n二行目"));
+    ws.CDS_MITSUMORI.setValue(QStringLiteral("TANTO_ID"), QStringLiteral("0000000007"));
+    ws.CDS_MITSUMORI.setValue(QStringLiteral("M_DATE"), QDateTime(QDate(2024, 5, 9), QTime(0, 0)));
+    ws.CDS_MITSUMORI.post();
+    MitsumoriNode* first = ws.tree.topLevel().front();
+    const LineFields& f = ws.lineFields();
+    ws.CDS_MITSUMORI_SUB.setValuesAt(ws.rowOf(first), {{f.KOMOKU_NAME, QStringLiteral("H形鋼 200\"x100")},
+                                                       {f.SHIYO, QStringLiteral("上段\r\n下段")}});
+    ws.TreeData_Set(first, ws.rowOf(first));
+    source.module->calc.recalculateAll();
+    ASSERT_TRUE(source.module->records.MITSUMORI_COMMIT().ok);
+    source.module->textFile.exportTo(path("見積No1.txt"));
+
+    const QByteArray bytes = readFile(path("見積No1.txt"));
+    EXPECT_TRUE(bytes.startsWith(cp932::encode(QStringLiteral("【表紙】\r\n\"M_ID\",\"INSERT_DATE\","))));
+    EXPECT_TRUE(bytes.contains(cp932::encode(QStringLiteral(",\"「本社」\"\"新館\"\" 工事\","))));
+    EXPECT_TRUE(bytes.contains(cp932::encode(QStringLiteral(",\"一行目#13#10二行目\","))));
+    EXPECT_TRUE(bytes.contains(cp932::encode(QStringLiteral(",\"SYAIN_CD\","))));
+    EXPECT_TRUE(bytes.contains(",\"E07\","));
+    EXPECT_TRUE(bytes.contains(cp932::encode(QStringLiteral(",\"上段下段\","))));
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+
+    // The file goes to a database whose employee E07 has another id.
+    executeInOwnTransaction(db.connection,
+                            QStringLiteral("UPDATE T_GYOSYA SET GYOSYA_ID = '0000000009' WHERE GYOSYA_CD = 'E07'"));
+    Client target(db.connection);
+    const QString targetId = target.newEstimate();
+    const TextImportResult result = target.module->textFile.importFrom(path("見積No1.txt"));
+    EXPECT_EQ(result.taxRateWarning, QString());
+
+    MitsumoriWorkingSet& imported = target.ws();
+    EXPECT_EQ(imported.mId(), targetId);
+    const QStringList kept{QStringLiteral("M_ID"), QStringLiteral("M_NO"), QStringLiteral("INSERT_DATE"),
+                           QStringLiteral("UPDATE_DATE"), QStringLiteral("TANTO_ID")};
+    // Empty values of the file leave the new estimate's own cover defaults.
+    const QStringList importedHeader = headerWithout(imported.CDS_MITSUMORI, kept);
+    for (const QString& value : headerWithout(ws.CDS_MITSUMORI, kept)) {
+        if (value.endsWith(QLatin1String("=null")))
+            continue;
+        EXPECT_TRUE(importedHeader.contains(value)) << value.toStdString();
+    }
+    EXPECT_EQ(imported.CDS_MITSUMORI.value(QStringLiteral("TANTO_ID")).toString(), QStringLiteral("0000000009"));
+    EXPECT_EQ(imported.CDS_MITSUMORI.value(QStringLiteral("M_BIKOU")).toString(), QStringLiteral("一行目\r\n二行目"));
+
+    QStringList expected = treeRows(ws);
+    expected.front().replace(QStringLiteral("上段\r\n下段"), QStringLiteral("上段下段"));
+    EXPECT_EQ(treeRows(imported), expected);
+    EXPECT_EQ(imported.tree.nodeCount(), imported.CDS_MITSUMORI_SUB.rowCount());
+    EXPECT_FALSE(linkIds(imported).intersects(linkIds(ws)));
+    EXPECT_EQ(nodesLaggingBehind(imported), QStringList());
+
+    ASSERT_TRUE(target.module->records.MITSUMORI_COMMIT().ok);
+    EXPECT_EQ(storedLines(db.connection, targetId).size(), imported.CDS_MITSUMORI_SUB.rowCount());
+}
+
+TEST_F(TextFile, AFileOfTheOlderLayoutIsReadIntoTheColumnsOfToday)
+{
+    // A child before its heading, an unknown employee code and the old tax rate.
+    const char* text =
+        "【表紙】\r\n"
+        "\"S_DATE\",\"KOJI_NAME\",\"SYAIN_CD\",\"TAX_RITSU\",\"S_BIKOU\",\"S_BE_NEBIKI\"\r\n"
+        "\"2019/3/1\",\"旧形式の見積\",\"NOBODY\",\"8\",\"旧#13#10メモ\",\"-1\"\r\n"
+        "【内訳】\r\n"
+        "\"S_ID\",\"S_SUB_ID\",\"S_LINK_ID\",\"P_S_LINK_ID\",\"NODE_LEVEL\",\"KOMOKU_NAME\",\"S_SU\",\"S_TANKA\","
+        "\"Y_SU\",\"Y_TANKA\",\"TENKI_KUBUN\"\r\n"
+        "\"00001\",\"00012\",\"00502\",\"00501\",\"1\",\"足場\",\"120\",\"850\",\"120\",\"700\",\"\"\r\n"
+        "\"00001\",\"00011\",\"00501\",\"\",\"0\",\"仮設工事\",\"1\",\"\",\"1\",\"\",\"単価\"\r\n"
+        "\"00001\",\"00013\",\"00503\",\"00501\",\"1\",\"養生\",\"1\",\"15000.5\",\"1\",\"12000\",\"\"\r\n"
+        "\"00001\",\"00014\",\"00504\",\"\",\"0\",\"解体工事\",\"2\",\"30000\",\"2\",\"25000\",\"\"\r\n";
+    writeFile(path("old.txt"), cp932::encode(QString::fromUtf8(text)));
+    Client client(db.connection);
+    client.newEstimate();
+    client.ws().CDS_MITSUMORI.edit();
+    client.ws().CDS_MITSUMORI.setValue(QStringLiteral("TANTO_ID"), QStringLiteral("0000000003"));
+    client.ws().CDS_MITSUMORI.post();
+    const TextImportResult result = client.module->textFile.importFrom(path("old.txt"));
+    EXPECT_EQ(result.taxRateWarning, QStringLiteral("消費税率が現在の税率と異なります。\n確認してください。"));
+
+    MitsumoriWorkingSet& ws = client.ws();
+    QStringList shape;
+    for (MitsumoriNode* node : ws.tree.inTreeOrder()) {
+        const TMitsumoriTreeData& d = node->data();
+        shape << QStringLiteral("%1 %2 %3x%4=%5 %6x%7=%8")
+                     .arg(node->level())
+                     .arg(d.KOMOKU_NAME, d.M_SU.toString(), d.M_TANKA.toString(), d.M_KEI.toString(),
+                          d.NET_SU1.toString(), d.NET_TANKA1.toString(), d.NET_KEI1.toString());
+    }
+    EXPECT_EQ(shape, (QStringList{QStringLiteral("0 仮設工事 1x117001=117001 1x96000=96000"),
+                                  QStringLiteral("1 足場 120x850=102000 120x700=84000"),
+                                  QStringLiteral("1 養生 1x15000.5=15001 1x12000=12000"),
+                                  QStringLiteral("0 解体工事 2x30000=60000 2x25000=50000")}));
+
+    const ClientDataset& header = ws.CDS_MITSUMORI;
+    EXPECT_EQ(header.value(QStringLiteral("M_DATE")).toDateTime(), QDateTime(QDate(2019, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(header.value(QStringLiteral("KOJI_NAME")).toString(), QStringLiteral("旧形式の見積"));
+    EXPECT_EQ(header.value(QStringLiteral("M_BIKOU")).toString(), QStringLiteral("旧\r\nメモ"));
+    EXPECT_FALSE(header.value(QStringLiteral("TANTO_ID")).isValid());
+    EXPECT_EQ(moneyOf(header.value(QStringLiteral("M_KEI"))), Money::fromInt(177000));
+    EXPECT_EQ(moneyOf(header.value(QStringLiteral("M_TAX"))), Money::fromInt(14160));
+    EXPECT_EQ(moneyOf(header.value(QStringLiteral("M_KEI_KOMI"))), Money::fromInt(191160));
+}
+
+TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
+{
+    const QByteArray cover = cp932::encode(QStringLiteral(
+        "【表紙】\r\n\"M_ID\",\"KOJI_NAME\",\"M_DATE\"\r\n\"0000000001\",\"別の見積\",\"2024/05/09\"\r\n"
+        "【内訳】\r\n\"M_LINK_ID\",\"KOMOKU_NAME\",\"M_SU\"\r\n\"0000000001\",\"一\",\"1\"\r\n"));
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"list.txt", cp932::encode(QStringLiteral("見積No,工事名\r\n1,本社\r\n")),
+         QStringLiteral("選択したファイルはTarvekデータではありません。")},
+        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\x80\xff", 12),
+         QStringLiteral("選択したファイルはTarvekデータではありません。")},
+        {"empty.txt", QByteArray(), QStringLiteral("選択したファイルはTarvekデータではありません。")},
+        {"quantity.txt", cover + cp932::encode(QStringLiteral("\"0000000002\",\"二\",\"abc\"\r\n")),
+         QStringLiteral("7行　M_SU　のデータを読込めません。")},
+        {"date.txt", QByteArray(cover).replace("2024/05/09", "2024/13/45"),
+         QStringLiteral("3行　M_DATE　のデータを読込めません。")},
+    };
+    const QString id = writeSampleEstimate(db.connection, {{3, 1}, {2, 0}}, true, 4);
+    Client client(db.connection);
+    client.module->records.open(id, OpenMode::Modify);
+    MitsumoriWorkingSet& ws = client.ws();
+    const QStringList header = headerTexts(ws.CDS_MITSUMORI);
+    const RowTexts lines = lineTexts(ws.CDS_MITSUMORI_SUB);
+    const QStringList tree = treeRows(ws);
+
+    const auto refused = [&](const QString& file, const QString& message) {
+        try {
+            client.module->textFile.importFrom(file);
+            ADD_FAILURE() << file.toStdString() << " was read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+        EXPECT_EQ(headerTexts(ws.CDS_MITSUMORI), header) << file.toStdString();
+        EXPECT_EQ(lineTexts(ws.CDS_MITSUMORI_SUB), lines) << file.toStdString();
+        EXPECT_EQ(treeRows(ws), tree) << file.toStdString();
+    };
+    for (const Case& c : cases) {
+        writeFile(path(c.file), c.bytes);
+        refused(path(c.file), c.message);
+    }
+    const QString missing = path("none.txt");
+    refused(missing, QDir::toNativeSeparators(missing) + QStringLiteral("は他のアプリケーションで使用されているので読み込めません。"));
+
+    const QString unwritable = path("no/folder/見積.txt");
+    try {
+        client.module->textFile.exportTo(unwritable);
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), unwritable + QStringLiteral("は他のアプリケーションで使用されているので書き込めません。"));
+    }
+}
+
+}  // namespace
+}  // namespace molvik::test
