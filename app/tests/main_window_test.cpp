@@ -2,6 +2,7 @@
 #include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_menu.h"
+#include "common/ui/list_window_frame.h"
 #include "common/ui/tests/answering_prompter.h"
 #include "testsupport/temp_env.h"
 
@@ -68,11 +69,18 @@ TEST_F(MainWindowTest, StartsOnEmptySettingsWithNewDatabasesAndTheTenActionsEnab
     EXPECT_TRUE(QFile::exists(env.path("program/data/DATA.FDB")));
     EXPECT_TRUE(QFile::exists(env.path("program/data/ZIP/ZIP.FDB")));
 
-    // After the first activation the estimate list is asked for; it is not
-    // there yet and says so.
-    const Shown notYet{QStringLiteral("information"), QStringLiteral("この機能はまだ利用できません。")};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 5000));
-    EXPECT_EQ(prompter.shown, std::vector<Shown>{notYet});
+    // After the first activation the estimate register opens, empty.
+    ListWindowFrame* list = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QMdiSubWindow*> children = window->mdiArea()->subWindowList();
+            list = children.isEmpty() ? nullptr : qobject_cast<ListWindowFrame*>(children.first()->widget());
+            return list && list->statusText(1) == QStringLiteral("0 件");
+        },
+        5000));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("F_mitsumori"));
+    EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
     EXPECT_EQ(store().FirstTime(), QStringLiteral("False"));
 }

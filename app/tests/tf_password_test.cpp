@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,8 +28,15 @@ using test::kTenActions;
 using Answerer = test::ModalAnswerer<TF_password>;
 
 const Shown kWrong{QStringLiteral("error"), QStringLiteral("パスワードが違います！")};
-// The estimate list, asked for once the program is unlocked, is not there yet.
-const Shown kEstimateList{QStringLiteral("information"), QStringLiteral("この機能はまだ利用できません。")};
+// The estimate register opens once the program is unlocked.
+bool registerOpen(const TF_main& window)
+{
+    for (const QMdiSubWindow* child : window.mdiArea()->subWindowList()) {
+        if (child->widget() && child->widget()->objectName() == QStringLiteral("F_mitsumori"))
+            return true;
+    }
+    return false;
+}
 
 Answerer::Step enter(const QString& text, bool visible = false)
 {
@@ -70,11 +79,10 @@ protected:
     }
 
     // Runs the first activation until the main window has settled.
-    void settle(const Answerer& answerer, bool unlocked)
+    void settle(const TF_main& window, const Answerer& answerer, bool unlocked)
     {
         if (unlocked)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty() && prompter.shown.back() == kEstimateList; },
-                                        10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return registerOpen(window); }, 10000));
         else
             EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.done(); }, 10000));
         QTest::qWait(500);   // the first activation's remaining steps
@@ -92,9 +100,9 @@ TEST_F(StartPasswordWindowTest, WithoutAStartPasswordNoDialogIsShown)
     prepareDatabase(QString());
     Answerer answerer({cancel});
     auto window = start();
-    settle(answerer, true);
+    settle(*window, answerer, true);
     EXPECT_EQ(answerer.stepsRun(), 0u);
-    EXPECT_EQ(prompter.shown, std::vector<Shown>{kEstimateList});
+    EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
 }
 
@@ -103,9 +111,9 @@ TEST_F(StartPasswordWindowTest, AnOlderPlainPasswordIsAskedUntilRightThenStoredH
     prepareDatabase(QStringLiteral("abc123"));
     Answerer answerer({enter(QStringLiteral("abc")), enter(QStringLiteral("abc123"), true)});
     auto window = start();
-    settle(answerer, true);
+    settle(*window, answerer, true);
 
-    EXPECT_EQ(prompter.shown, (std::vector<Shown>{kWrong, kEstimateList}));
+    EXPECT_EQ(prompter.shown, std::vector<Shown>{kWrong});
     EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
     EXPECT_EQ(visiblePreference().toString(), QStringLiteral("True"));
     StartPassword password = session->startPassword();
@@ -129,7 +137,7 @@ TEST_F(StartPasswordWindowTest, CancelLeavesTheProgramLocked)
     prepareDatabase(QStringLiteral("abc123"));
     Answerer answerer({enter(QStringLiteral("nope")), cancel});
     auto window = start();
-    settle(answerer, false);
+    settle(*window, answerer, false);
 
     EXPECT_TRUE(enabledOfTheTen(*window).empty());
     EXPECT_EQ(prompter.shown, std::vector<Shown>{kWrong});

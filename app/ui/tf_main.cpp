@@ -6,13 +6,17 @@
 #include "app/session.h"
 #include "app/start_password.h"
 #include "app/ui/hint_switch.h"
+#include "app/ui/tf_auto_save_select.h"
 #include "app/ui/tf_close.h"
 #include "app/ui/tf_kankyo.h"
 #include "app/ui/tf_menu.h"
 #include "app/ui/tf_password.h"
 #include "app/ui/tf_version.h"
 #include "common/ui/window_context.h"
+#include "estimate/editor/tf_mitsumori_sub.h"
+#include "estimate/model/mitsumori_module.h"
 #include "masters/ui/tf_kaisya.h"
+#include "register/ui/tf_mitsumori.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -226,7 +230,7 @@ void TF_main::connectActions()
     };
     // The windows and dialogs behind these actions come later; until then
     // the actions say so rather than pretend.
-    childAction("A_MITSUMORI", [this] { notAvailable(); });
+    childAction("A_MITSUMORI", [this] { showRegister(); });
     childAction("A_M_CUSTMOR", [this] { notAvailable(); });
     childAction("A_M_SYAIN", [this] { notAvailable(); });
     childAction("A_M_GYOSYA", [this] { notAvailable(); });
@@ -386,12 +390,47 @@ void TF_main::openOwnCompany()
 }
 
 // Settings that windows read when they are next used need no follow-up;
-// the tool tips of this window change at once.
+// the tool tips of this window and the open estimate register change at once.
 void TF_main::openSettings()
 {
     TF_kankyo dialog(session_, prompter_, this);
-    if (dialog.exec() == QDialog::Accepted)
-        applyHints();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    applyHints();
+    for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
+        if (auto* list = qobject_cast<TF_mitsumori*>(child->widget()))
+            list->applySettings();
+    }
+}
+
+// The estimate register: at most one, brought to the front when it exists.
+void TF_main::showRegister()
+{
+    for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
+        if (qobject_cast<TF_mitsumori*>(child->widget())) {
+            if (child->isMinimized())
+                child->showNormal();
+            mdiArea_->setActiveSubWindow(child);
+            return;
+        }
+    }
+    action(QStringLiteral("A_CHILD_COUNT"))->trigger();
+    const MitsumoriRegisterContext context{WindowContext{session_.settings(), session_.store(), prompter_},
+                                           session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.programFolder(),
+                                           [this](QWidget* parent) {
+                                               TF_auto_save_select dialog(session_, prompter_, parent);
+                                               dialog.exec();
+                                           }};
+    auto* list = new TF_mitsumori(context);
+    QMdiSubWindow* window = openChild(list);
+    // Guarded: activation also changes while this window is being destroyed.
+    const QPointer<QMenuBar> bar = menuBar();
+    connect(mdiArea_, &QMdiArea::subWindowActivated, list, [bar, list, window](QMdiSubWindow* active) {
+        list->mergeMenu(bar, active == window);
+        if (active == window)
+            list->activated();
+    });
+    list->mergeMenu(bar, mdiArea_->activeSubWindow() == window);
 }
 
 void TF_main::refreshMasters()
@@ -420,10 +459,33 @@ void TF_main::showVersion()
     dialog.exec();
 }
 
+// The editor on the estimate of argument 1, paged to the line of argument
+// 6; whatever happens, the program ends with it.
 void TF_main::singleEstimate()
 {
-    // The estimate editor does not exist yet, so the estimate cannot open.
-    prompter_.message(MessageKind::Error, QStringLiteral("見積書を開けませんでした。"));
+    if (session_.dbUnavailable()) {
+        prompter_.message(MessageKind::Error, QStringLiteral("見積書を開けませんでした。"));
+        emit applicationEnded();
+        return;
+    }
+    try {
+        MitsumoriModule module(session_.DM_db_m.SQLC_DB, session_.DM_db_lookup);
+        const MitsumoriSubContext context{WindowContext{session_.settings(), session_.store(), prompter_}, module,
+                                          session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.programFolder(),
+                                          [this](QWidget* parent) {
+                                              TF_auto_save_select dialog(session_, prompter_, parent);
+                                              dialog.exec();
+                                          }};
+        TF_mitsumori_sub editor(context, this);
+        editor.EditM_ID = arguments_.value(0);
+        editor.LocateM_SUB_ID = arguments_.value(5);
+        editor.setMode(OpenMode::Modify);
+        editor.startedFromCommandLine = true;
+        if (editor.openEstimate())
+            editor.exec();
+    } catch (const Error& e) {
+        prompter_.message(MessageKind::Error, e.message());
+    }
     emit applicationEnded();
 }
 

@@ -62,6 +62,7 @@ private:
     QMdiSubWindow* openChild(QWidget* child);
     void runChildAction(QAction* action, const std::function<void()>& show);
     void showMenuWindow();
+    void showRegister();
     void notAvailable();
     void openSettings();
     void openOwnCompany();

@@ -1,0 +1,423 @@
+#include "estimate/editor/breakdown_page.h"
+
+#include "app/prompter.h"
+#include "app/settings_record.h"
+#include "common/ui/window_context.h"
+#include "estimate/editor/line_dialogs.h"
+#include "estimate/editor/tf_calculator.h"
+#include "estimate/model/line_kind.h"
+#include "estimate/model/mitsumori_module.h"
+#include "masters/ui/tf_word_list.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+
+// The commands of the breakdown page: each checks what the page shows,
+// asks what it must ask, and leaves the change to the estimate model.
+namespace molvik {
+
+// ---------------------------------------------------------- navigation
+
+void BreakdownPage::levelUp()
+{
+    if (coverShown_)
+        return;
+    postPending();
+    MitsumoriNode* node = focused();
+    if (!node || !node->parent()) {
+        emit coverRequested();
+        return;
+    }
+    showLevel(node->parent(), false);
+}
+
+void BreakdownPage::levelDown()
+{
+    MitsumoriNode* node = focused();
+    if (coverShown_ || !node)
+        return;
+    postPending();
+    if (node->hasChildren()) {
+        showLevel(node->children().front(), false);
+        return;
+    }
+    const TMitsumoriTreeData& d = node->data();
+    if (d.PAGE_KUBUN != kubun::kBreakdown || !d.KUBUN_FLG.isEmpty() || !d.KEIHI_RITSU.orZero().isZero())
+        return;
+    QString name = lineCaption(d);
+    if (!ask(name + QStringLiteral("　の\n\n内訳（下位の階層）を作成しますか？")))
+        return;
+    TF_tenki dialog(context_.store, this);
+    dialog.CB_HIDE->setChecked(false);
+    if (exec(dialog) != QDialog::Accepted)
+        return;
+    const QString tenki = dialog.tenkiKubun();
+    const bool hidden = dialog.hiddenLevel();
+    undoPoint();
+    reshape([&] { module_.slotRules.addFirstChild(node, tenki, hidden); });
+}
+
+void BreakdownPage::priorBreakdown()
+{
+    MitsumoriNode* node = focused();
+    if (!node || !node->parent())
+        return;
+    for (MitsumoriNode* up = node->parent()->previousSibling(); up; up = up->previousSibling())
+        if (up->hasChildren())
+            return showLevel(up->children().front(), false);
+}
+
+void BreakdownPage::nextBreakdown()
+{
+    MitsumoriNode* node = focused();
+    if (!node || !node->parent())
+        return;
+    for (MitsumoriNode* down = node->parent()->nextSibling(); down; down = down->nextSibling())
+        if (down->hasChildren())
+            return showLevel(down->children().front(), false);
+}
+
+// ------------------------------------------------------------- lines
+
+void BreakdownPage::insertLine()
+{
+    if (isEditing() || coverShown_)
+        return;
+    MitsumoriNode* node = focused();
+    if (!node)
+        return appendLine();
+    postPending();
+    undoPoint();
+    reshape([&] { module_.slotRules.insertLine(node); });
+    moveToCell(DBGrid1, module_.workingSet.CDS_MITSUMORI_SUB.currentRow(), DBGrid1->firstColumn());
+}
+
+void BreakdownPage::appendLine()
+{
+    MitsumoriNode* node = focused();
+    if (isEditing() || coverShown_ || !node)
+        return;
+    postPending();
+    undoPoint();
+    bool refused = false;
+    reshape([&] { refused = !module_.slotRules.appendLine(node); });
+    if (refused)
+        showResult(LineCommandResult::AfterTotal);
+}
+
+void BreakdownPage::deleteLines()
+{
+    if (isEditing() || coverShown_)
+        return;
+    postPending();
+    if (!focused())
+        return;
+    if (!ask(QStringLiteral("選択しているデータを削除してよろしいですか？")))
+        return;
+    undoPoint();
+    const std::vector<MitsumoriNode*> selected = selectedNodes();
+    reshape([&] { commands_->deleteLines(selected); });
+}
+
+void BreakdownPage::subtotal()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isTotalLine(node))
+        return;
+    postPending();
+    undoPoint();
+    reshape([&] { commands_->addSubtotal(node); });
+}
+
+void BreakdownPage::total()
+{
+    MitsumoriNode* node = focused();
+    if (!node)
+        return;
+    if (!node->parent())
+        return showResult(LineCommandResult::TotalOnTopLevel);
+    postPending();
+    undoPoint();
+    reshape([&] { commands_->addTotal(node); });
+}
+
+void BreakdownPage::sumPopup()
+{
+    QMenu menu(this);
+    menu.addAction(A_SYOKEIHI);
+    menu.addAction(A_SYOKEI);
+    menu.addAction(A_GOKEI);
+    LineGrid* grid = currentGrid();
+    menu.exec(grid->viewport()->mapToGlobal(grid->visualRect(grid->currentIndex()).bottomLeft()));
+}
+
+void BreakdownPage::expenseLine()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isTotalLine(node))
+        return;
+    postPending();
+    TF_mitsumori_keihi dialog(TF_mitsumori_keihi::Mode::Insert, context_, &connection_, this);
+    if (exec(dialog) != QDialog::Accepted)
+        return;
+    const ExpenseLineValues values = dialog.values();
+    undoPoint();
+    reshape([&] { commands_->writeExpense(node, values, false); });
+}
+
+void BreakdownPage::editExpenseLine()
+{
+    MitsumoriNode* node = focused();
+    if (!isExpenseLine(node))
+        return;
+    postPending();
+    const TMitsumoriTreeData& d = node->data();
+    ExpenseLineValues v;
+    v.KOMOKU_NO = d.KOMOKU_NO;
+    v.KOMOKU_NAME = d.KOMOKU_NAME;
+    v.SHIYO = d.SHIYO;
+    v.quantity = d.M_SU.toString();
+    v.TANI = d.TANI;
+    v.KEIHI_RITSU = d.KEIHI_RITSU.toString();
+    v.KEIHI_RIEKI_RITSU = d.KEIHI_RIEKI_RITSU.toString();
+    v.TEKIYO = d.TEKIYO;
+    v.subtotalRange = d.KUBUN_FLG == kubun::kExpenseSubtotalRange;
+    v.unit = int(d.KEIHI_MARUME.orZero().units() / Money::kUnitsPerWhole);
+    v.roundingMode = d.KEIHI_HASU_SYORI;
+    TF_mitsumori_keihi dialog(TF_mitsumori_keihi::Mode::Edit, context_, &connection_, this);
+    dialog.setValues(v);
+    if (exec(dialog) != QDialog::Accepted)
+        return;
+    const ExpenseLineValues values = dialog.values();
+    undoPoint();
+    reshape([&] { commands_->writeExpense(node, values, true); });
+}
+
+void BreakdownPage::headingSettings()
+{
+    MitsumoriNode* node = focused();
+    if (!isHeading(node))
+        return;
+    postPending();
+    TF_tenki dialog(context_.store, this);
+    dialog.setChoice(node->data().TENKI_KUBUN, node->data().HIDE_CHILD_FLG == kubun::kHidden);
+    if (exec(dialog) != QDialog::Accepted)
+        return;
+    const QString tenki = dialog.tenkiKubun();
+    const bool hidden = dialog.hiddenLevel();
+    undoPoint();
+    reshape([&] { commands_->setHeadingSettings(node, tenki, hidden); });
+}
+
+void BreakdownPage::editLine()
+{
+    if (isExpenseLine(focused()))
+        editExpenseLine();
+    else if (isHeading(focused()))
+        headingSettings();
+}
+
+void BreakdownPage::moveUp()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isTotalLine(node) || !node->previousSibling())
+        return;
+    postPending();
+    undoPoint();
+    reshape([&] { module_.slotRules.moveLine(node, MitsumoriSlots::Direction::Up); });
+}
+
+void BreakdownPage::moveDown()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isTotalLine(node) || !node->nextSibling() || isTotalLine(node->nextSibling()))
+        return;
+    postPending();
+    undoPoint();
+    reshape([&] { module_.slotRules.moveLine(node, MitsumoriSlots::Direction::Down); });
+}
+
+// ------------------------------------------------------- copy and paste
+
+void BreakdownPage::copyLines()
+{
+    postPending();
+    copied_ = commands_->copyLines(selectedNodes());
+    updateActions();
+}
+
+void BreakdownPage::pasteLine()
+{
+    MitsumoriNode* node = focused();
+    if (copied_.empty() || !node)
+        return;
+    postPending();
+    const CopiedLine entry = copied_.back();
+    const LineCommandResult check = commands_->checkPaste(node, entry);
+    if (check != LineCommandResult::Done)
+        return showResult(check);
+    undoPoint();
+    reshape([&] { commands_->pasteOver(node, entry); });
+}
+
+void BreakdownPage::insertCopies()
+{
+    MitsumoriNode* node = focused();
+    if (copied_.empty() || !node)
+        return;
+    postPending();
+    undoPoint();
+    LineCommandResult result = LineCommandResult::Done;
+    reshape([&] { result = commands_->insertCopies(node, copied_); });
+    showResult(result);
+}
+
+void BreakdownPage::pasteClipboard()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isEditing())
+        return;
+    LineGrid* grid = currentGrid();
+    QStringList fields;
+    int first = -1;
+    for (LineGrid* g : {DBGrid1, DBGrid2})
+        for (const GridColumn& c : g->columnLayout()) {
+            if (!c.visible)
+                continue;
+            if (g == grid && c.field == currentField())
+                first = int(fields.size());
+            fields << c.field;
+        }
+    if (first < 0)
+        return;
+    const QString text = QGuiApplication::clipboard()->text();
+    postPending();
+    undoPoint();
+    LineCommandResult result = LineCommandResult::Done;
+    const int column = grid->currentIndex().column();
+    reshape([&] { result = commands_->pasteText(node, fields, first, text); });
+    moveToCell(grid, module_.workingSet.CDS_MITSUMORI_SUB.currentRow(), column);
+    showResult(result);
+}
+
+// ------------------------------------------------------- input aids
+
+void BreakdownPage::copyFromAbove()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isSumLine(node->data()))
+        return;
+    LineGrid* grid = currentGrid();
+    if (grid->isEditing())
+        postPending();
+    commands_->copyFromAbove(node, currentField());
+    if (context_.settings.EnterKeyCopyFlg != QLatin1String("True"))
+        nextCell();
+}
+
+void BreakdownPage::onEnter(bool wasEditing, bool emptyCell)
+{
+    MitsumoriNode* node = focused();
+    if (!node || isTotalLine(node))
+        return;
+    LineGrid* grid = currentGrid();
+    const int row = grid->currentIndex().row();
+    if (isSumLine(node->data())) {
+        if (node->nextSibling())
+            return moveToCell(grid, row + 1, grid->currentIndex().column());
+        undoPoint();
+        bool added = false;
+        reshape([&] { added = module_.slotRules.appendLine(node) != nullptr; });
+        if (added)
+            moveToCell(DBGrid1, module_.workingSet.CDS_MITSUMORI_SUB.currentRow(), 1);
+        return;
+    }
+    const QString field = currentField();
+    if (wasEditing && emptyCell && context_.settings.EnterKeyCopyFlg == QLatin1String("True"))
+        commands_->copyFromAbove(node, field);
+    nextCell();
+}
+
+void BreakdownPage::nextCell()
+{
+    LineGrid* grid = currentGrid();
+    const int row = grid->currentIndex().row();
+    QHeaderView* header = grid->horizontalHeader();
+    for (int visual = header->visualIndex(grid->currentIndex().column()) + 1; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(logical) && !MitsumoriLineCommands::isComputedColumn(grid->fieldOf(logical)))
+            return moveToCell(grid, row, logical);
+    }
+    if (grid == DBGrid1)
+        return moveToCell(DBGrid2, row, DBGrid2->firstColumn());
+    if (row + 1 < grid->model()->rowCount())
+        moveToCell(DBGrid1, row + 1, DBGrid1->firstColumn());
+}
+
+void BreakdownPage::pickList()
+{
+    MitsumoriNode* node = focused();
+    if (!node || isSumLine(node->data()))
+        return;
+    const QString field = currentField();
+    const bool breakdown = node->data().PAGE_KUBUN == kubun::kBreakdown;
+    WordListKind kind;
+    if (field == QLatin1String("KOMOKU_NAME") && breakdown)
+        kind = WordListKind::Komoku;
+    else if (field == QLatin1String("SHIYO") && breakdown)
+        kind = WordListKind::Shiyo;
+    else if (field == QLatin1String("TANI"))
+        kind = WordListKind::Tani;
+    else if (field == QLatin1String("TEKIYO") && breakdown)
+        kind = WordListKind::Tekiyo;
+    else if (MitsumoriLineCommands::isNumberColumn(field))
+        return calculator();
+    else
+        return;   // the materials list comes with its own window
+    postPending();
+    TF_word_list list(kind, context_, connection_, this);
+    const RowId row = module_.workingSet.rowOf(node);
+    list.moveToWord(module_.workingSet.CDS_MITSUMORI_SUB.valueOf(row, module_.workingSet.CDS_MITSUMORI_SUB.field(field)).toString());
+    if (exec(list) != QDialog::Accepted || !list.chosen())
+        return;
+    LineGrid* grid = currentGrid();
+    grid->model()->setData(grid->currentIndex(), list.chosenWord());
+    nextCell();
+}
+
+bool BreakdownPage::calculatorApplies() const
+{
+    const MitsumoriNode* node = focused();
+    const QString field = currentField();
+    return node && currentGrid() == DBGrid2 && !node->hasChildren() && MitsumoriLineCommands::isNumberColumn(field)
+        && commands_->isEditable(node, field);
+}
+
+void BreakdownPage::calculator()
+{
+    if (!calculatorApplies())
+        return;
+    postPending();
+    MitsumoriNode* node = focused();
+    const QString field = currentField();
+    const ClientDataset& lines = module_.workingSet.CDS_MITSUMORI_SUB;
+    TF_calculator calc(moneyOf(lines.valueOf(module_.workingSet.rowOf(node), lines.field(field))), this);
+    if (exec(calc) != QDialog::Accepted || !calc.value())
+        return;
+    TF_marume rounding(context_.store, module_.workingSet.companyRounding(), this);
+    rounding.setValue(*calc.value());
+    if (field == QLatin1String("M_TANKA") || field == QLatin1String("NET_TANKA1"))
+        rounding.setUnitIndex(1);
+    if (exec(rounding) != QDialog::Accepted)
+        return;
+    LineGrid* grid = currentGrid();
+    grid->model()->setData(grid->currentIndex(), rounding.result().toString());
+    postPending();
+    nextCell();
+}
+
+}  // namespace molvik

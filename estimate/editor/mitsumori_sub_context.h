@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/ui/window_context.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace molvik {
+
+class Connection;
+class MitsumoriModule;
+class TDM_db_lookup;
+
+// What the estimate editor works with besides the kit's window context:
+// the estimate module holding the working set and its database connection,
+// the masters (company record, formats, employees), the program folder (the
+// manual lives there) and the first-time auto-save dialog, which belongs to
+// the settings dialogs and writes AutoSaveFlg and AUTO_SAVE_INTERVAL into
+// the settings record.
+struct MitsumoriSubContext {
+    WindowContext window;
+    MitsumoriModule& module;
+    Connection& connection;
+    TDM_db_lookup& lookup;
+    QString programFolder;
+    std::function<void(QWidget* parent)> chooseAutoSave;
+};
+
+}  // namespace molvik
