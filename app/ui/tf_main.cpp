@@ -40,7 +40,7 @@ namespace {
 
 constexpr auto kNoIcon = QStyle::SP_CustomBase;
 
-struct ActionSpec {
+struct ActionDefinition {
     const char* name;
     const char* category;
     const char* caption;
@@ -48,7 +48,7 @@ struct ActionSpec {
     QStyle::StandardPixmap icon;
 };
 
-const ActionSpec kActions[] = {
+const ActionDefinition kActions[] = {
     {"A_MITSUMORI", "見積・積算", "見積書", "見積書の一覧を表示します。", QStyle::SP_FileDialogDetailedView},
     {"A_M_CUSTMOR", "マスタ", "顧客", "顧客を登録します。", QStyle::SP_DirHomeIcon},
     {"A_M_SYAIN", "マスタ", "社員", "社員を登録します。", QStyle::SP_FileDialogContentsView},
@@ -149,13 +149,13 @@ QWidget* TF_main::menuWindow() const
 
 void TF_main::createActions()
 {
-    for (const ActionSpec& spec : kActions) {
-        auto* a = new QAction(QString::fromUtf8(spec.caption), this);
-        a->setObjectName(QLatin1String(spec.name));
-        a->setProperty("category", QString::fromUtf8(spec.category));
-        a->setProperty(kHintProperty, QString::fromUtf8(spec.hint));
-        if (spec.icon != kNoIcon)
-            a->setIcon(style()->standardIcon(spec.icon));
+    for (const ActionDefinition& definition : kActions) {
+        auto* a = new QAction(QString::fromUtf8(definition.caption), this);
+        a->setObjectName(QLatin1String(definition.name));
+        a->setProperty("category", QString::fromUtf8(definition.category));
+        a->setProperty(kHintProperty, QString::fromUtf8(definition.hint));
+        if (definition.icon != kNoIcon)
+            a->setIcon(style()->standardIcon(definition.icon));
         addAction(a);
     }
     action(QStringLiteral("A_MENU"))->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));

@@ -184,6 +184,14 @@ const EditDialogFrame::Binding* EditDialogFrame::bindingOf(const QString& field)
     return nullptr;
 }
 
+bool EditDialogFrame::refuse(const QString& message, const QString& field)
+{
+    context_.prompter.message(MessageKind::Warning, message);
+    if (QWidget* editor = editorOf(field))
+        editor->setFocus();
+    return false;
+}
+
 QWidget* EditDialogFrame::editorOf(const QString& field) const
 {
     const Binding* binding = bindingOf(field);
@@ -326,11 +334,8 @@ bool EditDialogFrame::commit()
     if (!model_ || !record_.isActive())
         return false;
     for (const auto& binding : bindings_) {
-        if (!binding->unreadable.isEmpty()) {
-            context_.prompter.message(MessageKind::Warning, binding->unreadable);
-            binding->editor->setFocus();
-            return false;
-        }
+        if (!binding->unreadable.isEmpty())
+            return refuse(binding->unreadable, binding->field);
     }
     if (!validate())
         return false;

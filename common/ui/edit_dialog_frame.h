@@ -71,6 +71,9 @@ public:
     QPushButton* cancelButton() const { return cancelButton_; }
 
 protected:
+    // What validate() does with a refusal: the warning, then the focus on
+    // the field it names. Always false, so validate() can return it.
+    bool refuse(const QString& message, const QString& field);
     // The subclass lays out its fields and captions in this widget.
     QWidget* fieldArea() const { return fieldArea_; }
     // Binds an editor (QLineEdit, QPlainTextEdit or QComboBox) to a field of

@@ -29,7 +29,7 @@
 namespace molvik {
 namespace {
 
-struct ActionSpec {
+struct ActionDefinition {
     const char* name;
     const char* caption;
     const char* hint;
@@ -38,7 +38,7 @@ struct ActionSpec {
 
 constexpr QKeyCombination kNoKey{};
 
-const ActionSpec kActions[] = {
+const ActionDefinition kActions[] = {
     {"A_SAVE", "保存", "", Qt::CTRL | Qt::Key_S},
     {"A_COMMIT", "登録", "", kNoKey},
     {"A_CANCEL", "中止", "", kNoKey},
@@ -161,14 +161,14 @@ QAction* TF_mitsumori_sub::action(const QString& name) const
 void TF_mitsumori_sub::createActions()
 {
     const bool hints = isTrue(context_.window.settings.ShowHint);
-    for (const ActionSpec& spec : kActions) {
-        auto* a = new QAction(QString::fromUtf8(spec.caption), this);
-        a->setObjectName(QLatin1String(spec.name));
-        if (spec.key != kNoKey)
-            a->setShortcut(QKeySequence(spec.key));
-        if (hints && *spec.hint) {
-            a->setToolTip(QString::fromUtf8(spec.hint));
-            a->setStatusTip(QString::fromUtf8(spec.hint));
+    for (const ActionDefinition& definition : kActions) {
+        auto* a = new QAction(QString::fromUtf8(definition.caption), this);
+        a->setObjectName(QLatin1String(definition.name));
+        if (definition.key != kNoKey)
+            a->setShortcut(QKeySequence(definition.key));
+        if (hints && *definition.hint) {
+            a->setToolTip(QString::fromUtf8(definition.hint));
+            a->setStatusTip(QString::fromUtf8(definition.hint));
         }
         addAction(a);
     }

@@ -198,12 +198,7 @@ void TF_kaisya::limitLengths()
 bool TF_kaisya::validate()
 {
     const std::optional<CompanyRefusal> refusal = company_->refusal();
-    if (!refusal)
-        return true;
-    context().prompter.message(MessageKind::Warning, refusal->message);
-    if (QWidget* editor = editorOf(refusal->field))
-        editor->setFocus();
-    return false;
+    return !refusal || refuse(refusal->message, refusal->field);
 }
 
 void TF_kaisya::fillGeneratedValues()

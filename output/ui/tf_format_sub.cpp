@@ -414,12 +414,7 @@ void TF_format_sub::editHeading()
 bool TF_format_sub::validate()
 {
     const std::optional<FormatRefusal> refusal = record_->refusal();
-    if (!refusal)
-        return true;
-    context().prompter.message(MessageKind::Warning, refusal->message);
-    if (QWidget* editor = editorOf(refusal->field))
-        editor->setFocus();
-    return false;
+    return !refusal || refuse(refusal->message, refusal->field);
 }
 
 // Flags are "○" or NULL, never an empty text.
