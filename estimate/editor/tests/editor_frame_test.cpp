@@ -1,6 +1,7 @@
 #include "estimate/editor/tests/editor_fixture.h"
 
 #include "estimate/editor/breakdown_page.h"
+#include "estimate/editor/line_grid.h"
 
 #include "db/firebird.h"
 #include "estimate/model/fields.h"
@@ -103,7 +104,9 @@ TEST_F(EditorTest, UndoRightAfterAnInsertRestoresTheLinesAndAmounts)
     editor->close();
 }
 
-TEST_F(EditorTest, AutoSaveSavesPendingChangesByItself)
+// Auto-save waits while a cell editor is open: saving then would post a
+// half-typed value.
+TEST_F(EditorTest, AutoSaveSavesPendingChangesByItselfButNeverWhileACellIsEdited)
 {
     settings.AUTO_SAVE_INTERVAL = 1;
     const QString id = storedEstimate();
@@ -113,6 +116,18 @@ TEST_F(EditorTest, AutoSaveSavesPendingChangesByItself)
     editor->showBreakdown();
     type(firstLine(ws()), QStringLiteral("KOMOKU_NAME"), QStringLiteral("自動保存"));
     ASSERT_TRUE(editor->editing().hasPendingChanges());
+
+    LineGrid* grid = editor->breakdownPage()->DBGrid1;
+    const QModelIndex cell = grid->model()->index(ws().CDS_MITSUMORI_SUB.currentRow(), grid->columnOf(QStringLiteral("SHIYO")));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    static_cast<QAbstractItemView*>(grid)->edit(cell);
+    ASSERT_TRUE(editor->breakdownPage()->isCellEditing());
+    QTest::qWait(2500);
+    EXPECT_TRUE(editor->editing().hasPendingChanges());
+    EXPECT_FALSE(editor->SavedFlg());
+
+    QTest::keyClick(grid->indexWidget(cell), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->editing().hasPendingChanges(); }, 5000));
     EXPECT_TRUE(editor->SavedFlg());
     // With auto-save on, closing saves without asking.
