@@ -40,4 +40,15 @@ void TDM_db_lookup::Master_Refresh(Connection& connection)
     transaction.commit();
 }
 
+void TDM_db_lookup::refresh(Connection& connection, ClientDataset& master)
+{
+    for (const Master& known : masters_) {
+        if (known.dataset != &master)
+            continue;
+        Transaction transaction(connection);
+        master.open(transaction, known.sql);
+        transaction.commit();
+    }
+}
+
 }  // namespace molvik

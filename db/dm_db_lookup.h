@@ -30,6 +30,8 @@ public:
     bool Master_Open(Connection& connection);
     // Re-reads them in the same order; errors reach the caller.
     void Master_Refresh(Connection& connection);
+    // Re-reads one of them (a list another window has just changed).
+    void refresh(Connection& connection, ClientDataset& master);
 
 private:
     struct Master {

@@ -105,9 +105,14 @@ int EstimateFormat::rowOfId(const ClientDataset& formats, int formatId)
 
 QString EstimateFormat::defaultFileName(const QString& mNo, const QString& kojiName, const QString& extension) const
 {
-    if (fileNameKubun == QStringLiteral("見積No"))
-        return formatName + QStringLiteral(" No") + mNo + extension;
-    return formatName + QLatin1Char(' ') + kojiName + extension;
+    QString name = fileNameKubun == QStringLiteral("見積No") ? formatName + QStringLiteral(" No") + mNo
+                                                             : formatName + QLatin1Char(' ') + kojiName;
+    // A construction name such as "A棟/B棟" must stay one file name.
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    return name + extension;
 }
 
 }  // namespace molvik

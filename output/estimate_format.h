@@ -63,7 +63,8 @@ struct EstimateFormat {
     // -1 when no row has the id.
     static int rowOfId(const ClientDataset& formats, int formatId);
 
-    // FORMAT_NAME + " No" + M_NO, or FORMAT_NAME + " " + KOJI_NAME, then `extension`.
+    // FORMAT_NAME + " No" + M_NO, or FORMAT_NAME + " " + KOJI_NAME, then
+    // `extension`; characters no file name may hold become "_".
     QString defaultFileName(const QString& mNo, const QString& kojiName, const QString& extension) const;
 };
 

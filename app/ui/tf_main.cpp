@@ -417,6 +417,7 @@ void TF_main::showRegister()
     action(QStringLiteral("A_CHILD_COUNT"))->trigger();
     const MitsumoriRegisterContext context{WindowContext{session_.settings(), session_.store(), prompter_},
                                            session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.programFolder(),
+                                           session_.upgradeEnvironment().templatesFolder,
                                            [this](QWidget* parent) {
                                                TF_auto_save_select dialog(session_, prompter_, parent);
                                                dialog.exec();
@@ -472,6 +473,7 @@ void TF_main::singleEstimate()
         MitsumoriModule module(session_.DM_db_m.SQLC_DB, session_.DM_db_lookup);
         const MitsumoriSubContext context{WindowContext{session_.settings(), session_.store(), prompter_}, module,
                                           session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.programFolder(),
+                                          session_.upgradeEnvironment().templatesFolder,
                                           [this](QWidget* parent) {
                                               TF_auto_save_select dialog(session_, prompter_, parent);
                                               dialog.exec();

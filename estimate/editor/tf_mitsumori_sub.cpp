@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "estimate/editor/breakdown_page.h"
 #include "estimate/editor/cover_page.h"
+#include "estimate/editor/excel_command.h"
 #include "estimate/editor/text_file_commands.h"
 #include "estimate/editor/totals_footer.h"
 #include "estimate/model/mitsumori_module.h"
@@ -57,9 +58,9 @@ const ActionDefinition kActions[] = {
     {"A_ADDRESS", "住所(&A)", "顧客の住所を入力します。", Qt::ALT | Qt::Key_A},
 };
 
-// Commands whose windows are not part of the program yet (Excel output,
-// printing, the properties and address windows): shown, but off.
-const char* const kNotYetAvailable[] = {"A_EXCEL", "A_PRINT", "A_MEMO", "A_ADDRESS"};
+// Commands whose windows are not part of the program yet (printing, the
+// properties and address windows): shown, but off.
+const char* const kNotYetAvailable[] = {"A_PRINT", "A_MEMO", "A_ADDRESS"};
 
 const QString kAutoSaveMode = QStringLiteral("自動保存モード");
 const QString kSaving = QStringLiteral("保存中");
@@ -72,7 +73,8 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
     : QDialog(parent),
       context_(context),
       editing_(context.module, context.lookup),
-      textCommands_(std::make_unique<TextFileCommands>(context, this))
+      textCommands_(std::make_unique<TextFileCommands>(context, this)),
+      excelCommand_(std::make_unique<ExcelCommand>(context, this))
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("見積書"));
@@ -194,6 +196,7 @@ void TF_mitsumori_sub::createActions()
         if (coverShown())
             showBreakdown();
     });
+    on("A_EXCEL", &TF_mitsumori_sub::excelOutput);
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
     on("A_MANUAL", [this] {
@@ -618,6 +621,19 @@ void TF_mitsumori_sub::exportText()
     if (!opened_ || !postHeader())
         return;
     textCommands_->exportEstimate();
+}
+
+void TF_mitsumori_sub::excelOutput()
+{
+    if (!opened_ || !postHeader())
+        return;
+    page_->postPending();
+    QWidget* focused = QApplication::focusWidget();
+    excelCommand_->run();
+    // The chosen format decides whether the cover shows the total with tax.
+    cover_->showCompany(editing_.coverShowsTotalWithTax());
+    if (focused)
+        focused->setFocus();
 }
 
 void TF_mitsumori_sub::importText()

@@ -19,6 +19,7 @@ namespace molvik {
 class BreakdownPage;
 class BreakdownView;
 class CoverPage;
+class ExcelCommand;
 class TextFileCommands;
 class TotalsFooter;
 
@@ -65,6 +66,7 @@ public:
     void showBreakdown();
     void exportText();
     void importText();
+    void excelOutput();
 
     // ---- parts, for the caller and the tests
     QAction* action(const QString& name) const;
@@ -76,6 +78,7 @@ public:
     TotalsFooter* footer() const { return footer_; }
     BreakdownPage* breakdownPage() const { return page_; }
     MitsumoriEditing& editing() { return editing_; }
+    ExcelCommand& excelCommand() { return *excelCommand_; }
     // M_SUB_ID of the focused line; empty when there is none.
     QString focusedLineId() const;
     QTimer& autoSaveTimer() { return T_AUTO_SAVE; }
@@ -114,6 +117,7 @@ private:
     MitsumoriSubContext context_;
     MitsumoriEditing editing_;
     std::unique_ptr<TextFileCommands> textCommands_;
+    std::unique_ptr<ExcelCommand> excelCommand_;
     OpenMode mode_ = OpenMode::Modify;
 
     QLabel* modePanel_ = nullptr;

@@ -115,11 +115,11 @@ private:
 
 }  // namespace
 
-void prepareMainDatabase(Connection& connection)
+void prepareMainDatabase(Connection& connection, const QString& templatesFolder)
 {
     createBaseTables(connection);
     insertShippedRows(connection);
-    const UpgradeResult upgraded = SchemaUpgrade(connection, {}).UpgradeSchema();
+    const UpgradeResult upgraded = SchemaUpgrade(connection, {QString(), templatesFolder}).UpgradeSchema();
     if (!upgraded.ok)
         throw Error(upgraded.stepErrorText() + upgraded.message);
 }

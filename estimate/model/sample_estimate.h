@@ -9,8 +9,9 @@ namespace molvik {
 class Connection;
 
 // Makes a main database the way the program makes a new one: base tables,
-// shipped rows, then the schema upgrade.
-void prepareMainDatabase(Connection& connection);
+// shipped rows, then the schema upgrade, its formats naming templates in
+// `templatesFolder`.
+void prepareMainDatabase(Connection& connection, const QString& templatesFolder = QString());
 
 // The shape of a sample estimate: shape[d] = {lines, headings}: each level
 // at depth d has `lines` ordinary lines, the first `headings` of which have a

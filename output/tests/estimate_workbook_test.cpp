@@ -379,6 +379,8 @@ TEST(EstimateFormatTest, DefaultFileNameByEstimateNumberOrConstructionName)
     f.fileNameKubun = QStringLiteral("工事名");
     EXPECT_EQ(str(f.defaultFileName(QStringLiteral("0012"), QStringLiteral("本社改修"), QStringLiteral(".xlsx"))),
               "見積書　縦 本社改修.xlsx");
+    EXPECT_EQ(str(f.defaultFileName(QStringLiteral("0012"), QStringLiteral("A棟/B棟:\"外構\""), QStringLiteral(".xlsx"))),
+              "見積書　縦 A棟_B棟__外構_.xlsx");
 }
 
 // LibreOffice, made to recalculate every formula on loading, converts the

@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<TF_mitsumori> openRegister()
     {
         const MitsumoriRegisterContext context{WindowContext{settings, store, prompter}, db.connection, lookup,
-                                               env.path(), [](QWidget*) {}};
+                                               env.path(), env.path(QStringLiteral("Documents/Tarvek/excel")), [](QWidget*) {}};
         auto window = std::make_unique<TF_mitsumori>(context);
         window->resize(1000, 500);
         window->show();
@@ -168,8 +168,9 @@ TEST_F(RegisterTest, FirstLoadStandsOnNewestAndTitleClicksToggleOncePerWindow)
         clickTitle(*window, QString::fromUtf8(click.field));
         EXPECT_EQ(window->sortClause(), QString::fromUtf8(click.clause));
         EXPECT_EQ(window->list().currentRow(), 0);
-        if (!click.order.isEmpty())
+        if (!click.order.isEmpty()) {
             EXPECT_EQ(column(*window, QString::fromUtf8(click.field)), click.order);
+        }
     }
 }
 
@@ -315,8 +316,9 @@ TEST(RegisterRules, NewEstimateIdIsAskedOnceMoreAfterASecond)
                                                [&](int ms) { waits << ms; });
         EXPECT_EQ(id, c.id);
         EXPECT_EQ(waits.size(), c.waits);
-        if (!waits.isEmpty())
+        if (!waits.isEmpty()) {
             EXPECT_EQ(waits.first(), 1000);
+        }
     }
 }
 

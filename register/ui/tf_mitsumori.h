@@ -29,6 +29,7 @@ struct MitsumoriRegisterContext {
     Connection& connection;
     TDM_db_lookup& lookup;
     QString programFolder;
+    QString templatesFolder;
     std::function<void(QWidget* parent)> chooseAutoSave;
 };
 

@@ -50,7 +50,7 @@ FileDialogAnswerer::FileDialogAnswerer(QString path) : path_(std::move(path))
 
 EditorTest::EditorTest() : store(env.path(QStringLiteral("program")))
 {
-    prepareMainDatabase(db.connection);
+    prepareMainDatabase(db.connection, templatesFolder());
     if (!lookup.Master_Open(db.connection))
         throw Error(QStringLiteral("マスタを読み込めません。"));
     module = std::make_unique<MitsumoriModule>(db.connection, lookup);
@@ -71,6 +71,7 @@ QString EditorTest::placeholder()
 std::unique_ptr<TF_mitsumori_sub> EditorTest::openEditor(const QString& id, OpenMode mode, const QString& line)
 {
     const MitsumoriSubContext context{WindowContext{settings, store, prompter}, *module, db.connection, lookup, env.path(),
+                                      templatesFolder(),
                                       [this](QWidget*) { ++autoSaveChoices; }};
     auto editor = std::make_unique<TF_mitsumori_sub>(context);
     editor->EditM_ID = id;

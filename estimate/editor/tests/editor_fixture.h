@@ -55,6 +55,8 @@ protected:
     // must give back although every id is new.
     std::vector<std::string> treeTexts() const;
     MitsumoriWorkingSet& ws() { return module->workingSet; }
+    // Where the formats look for their templates (none are installed there).
+    QString templatesFolder() const { return env.path(QStringLiteral("Documents/Tarvek/excel")); }
 
     TempEnv env;
     TempDatabase db;

@@ -1,0 +1,114 @@
+#include "estimate/editor/excel_command.h"
+
+#include "app/prompter.h"
+#include "app/settings_record.h"
+#include "app/settings_store.h"
+#include "common/error.h"
+#include "common/file_in_use.h"
+#include "db/dm_db_lookup.h"
+#include "estimate/model/mitsumori_module.h"
+#include "output/estimate_workbook.h"
+#include "output/ui/tf_format_list.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace molvik {
+namespace {
+
+const QString kForm = QStringLiteral("F_mitsumori_sub");
+const QString kPathValue = QStringLiteral("Mitsumori_XlsPath");
+
+// The wait cursor for as long as the workbook is being written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+ExcelCommand::ExcelCommand(const MitsumoriSubContext& context, QWidget* window)
+    : context_(context), window_(window)
+{
+    execDialog = [](QDialog& dialog) { return dialog.exec(); };
+    openWorkbook = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+bool ExcelCommand::chooseFormat()
+{
+    TF_format_list list(context_.window, context_.connection, context_.templatesFolder, window_);
+    const bool chosen = execDialog(list) == QDialog::Accepted;
+    // The list may have changed formats even when none was chosen.
+    try {
+        context_.lookup.refresh(context_.connection, context_.lookup.CDS_T_FORMAT);
+    } catch (const Error& e) {
+        context_.window.prompter.message(MessageKind::Error, e.message());
+        return false;
+    }
+    return chosen;
+}
+
+QString ExcelCommand::chooseOutputPath(const QString& defaultName)
+{
+    const QString remembered = context_.window.store.windowValue(kForm, kPathValue).toString();
+    const QString folder = !remembered.isEmpty() && QFileInfo(remembered).dir().exists()
+                               ? QFileInfo(remembered).absolutePath()
+                               : SettingsStore::documentsFolder();
+    QFileDialog dialog(window_, QStringLiteral("Excelファイルの作成"), folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Excel ブック (*.xlsx)"), QStringLiteral("Excel 97-2003 ブック (*.xls)")});
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // The in-use test below guards a workbook that is open; any other is
+    // replaced, as every output command does.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(defaultName);
+    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool ExcelCommand::run()
+{
+    MitsumoriWorkingSet& ws = context_.module.workingSet;
+    if (!ws.isOpen() || !chooseFormat())
+        return false;
+    const ClientDataset& formats = context_.lookup.CDS_T_FORMAT;
+    const int row = EstimateFormat::selectedRow(formats);
+    if (row < 0)
+        return false;
+    const EstimateFormat format = EstimateFormat::fromRow(formats, row);
+    const QString path = chooseOutputPath(format.defaultFileName(
+        ws.CDS_MITSUMORI.value(QStringLiteral("M_NO")).toString(),
+        ws.CDS_MITSUMORI.value(QStringLiteral("KOJI_NAME")).toString(), QStringLiteral(".xlsx")));
+    if (path.isEmpty())
+        return false;
+    if (XLS_OPENED_CHK(path)) {
+        context_.window.prompter.message(
+            MessageKind::Warning, QDir::toNativeSeparators(path) + QStringLiteral("は使用されているので作成できません。"));
+        return false;
+    }
+    try {
+        const WaitCursor wait;
+        EstimateWorkbook(ws, context_.lookup.CDS_T_KAISYA, format, context_.window.settings.LINK_COLOR).write(path);
+    } catch (const Error& e) {
+        context_.window.prompter.message(MessageKind::Error, e.message());
+        return false;
+    }
+    try {
+        context_.window.store.writeWindowValue(kForm, kPathValue, path);
+    } catch (const Error& e) {
+        context_.window.prompter.message(MessageKind::Error, e.message());
+    }
+    openWorkbook(path);
+    return true;
+}
+
+}  // namespace molvik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "estimate/editor/mitsumori_sub_context.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace molvik {
+
+// The editor's Excel出力 (F9): the format list, then the save dialog in the
+// folder of the workbook last written from an editor ("Mitsumori_XlsPath"
+// of F_mitsumori_sub) offering the chosen format's file name, then the
+// workbook written from the working set as it stands, unsaved changes
+// included, and opened in the desktop's spreadsheet program.
+class ExcelCommand {
+public:
+    ExcelCommand(const MitsumoriSubContext& context, QWidget* window);
+
+    // True when the workbook was written. The format list may have changed
+    // the selected format whatever the outcome.
+    bool run();
+
+    // How the format list and the save dialog run, and how the finished
+    // workbook is opened; tests answer without a modal loop or a desktop.
+    std::function<int(QDialog&)> execDialog;
+    std::function<void(const QString& path)> openWorkbook;
+
+private:
+    bool chooseFormat();
+    QString chooseOutputPath(const QString& defaultName);
+
+    MitsumoriSubContext context_;
+    QWidget* window_;
+};
+
+}  // namespace molvik
