@@ -4,8 +4,11 @@
 
 #include <QSysInfo>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <vector>
 
 namespace molvik::cp932 {
 
@@ -53,6 +56,7 @@ IconvHandle& decoder() {
 struct Conversion {
     QByteArray output;
     qsizetype failedAtByte = -1;  // offset into the input where conversion stopped
+    bool incomplete = false;      // stopped at a character cut off by the end
 };
 
 // `capacity` must be enough for the whole output: both directions here have a
@@ -68,6 +72,7 @@ Conversion convert(const IconvHandle& handle, const char* input, size_t length, 
         if (errno != EILSEQ && errno != EINVAL)
             throw Error(QStringLiteral("文字コード変換（CP932）に失敗しました。"), errno);
         result.failedAtByte = static_cast<qsizetype>(in - input);
+        result.incomplete = errno == EINVAL;
     }
     result.output.truncate(static_cast<qsizetype>(capacity - outLeft));
     return result;
@@ -90,6 +95,58 @@ qsizetype encodeMapped(const QString& mapped, QByteArray* out) {
     if (overline >= 0) return overline;
     if (out) *out = std::move(result.output);
     return -1;
+}
+
+// Decoding value by value through iconv costs more than the value itself
+// when a list of 100,000 rows is read, so the mapping is read off iconv once
+// into a table: CP932 has no state, so a character decodes alone exactly as
+// it does within a text.
+struct DecodeTable {
+    static constexpr char16_t kInvalid = 0xFFFF;  // U+FFFF is no character, so no byte gives it
+    static constexpr char16_t kLead = 0xFFFE;     // likewise: the first byte of a pair
+    std::array<char16_t, 256> single{};
+    std::vector<char16_t> pairs;  // by (lead - 0x80) * 256 + trail
+};
+
+char16_t decodeOne(const char* bytes, size_t length, bool* incomplete) {
+    const Conversion result = convert(decoder(), bytes, length, 4);
+    *incomplete = result.incomplete;
+    if (result.failedAtByte >= 0 || result.output.size() != 2) return DecodeTable::kInvalid;
+    char16_t unit;
+    std::memcpy(&unit, result.output.constData(), 2);
+    return unit;
+}
+
+const DecodeTable& decodeTable() {
+    static const DecodeTable table = [] {
+        DecodeTable t;
+        t.pairs.assign(128 * 256, DecodeTable::kInvalid);
+        for (int lead = 0; lead < 256; ++lead) {
+            const char one = char(lead);
+            bool incomplete = false;
+            t.single[size_t(lead)] = decodeOne(&one, 1, &incomplete);
+            if (!incomplete || lead < 0x80) continue;
+            t.single[size_t(lead)] = DecodeTable::kLead;
+            for (int trail = 0; trail < 256; ++trail) {
+                const char two[] = {char(lead), char(trail)};
+                t.pairs[size_t(lead - 0x80) * 256 + size_t(trail)] = decodeOne(two, 2, &incomplete);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The whole text through iconv, for the message naming the bad bytes.
+QString decodeRefusing(const char* data, qsizetype size) {
+    const Conversion result = convert(decoder(), data, static_cast<size_t>(size), static_cast<size_t>(size) * 2);
+    if (result.failedAtByte >= 0) {
+        const QByteArray bad = QByteArray(data, size).mid(result.failedAtByte, 2);
+        throw Error(QStringLiteral("シフトJISとして読めないバイト列があります（%1バイト目: %2）。")
+                        .arg(result.failedAtByte + 1)
+                        .arg(QString::fromLatin1(bad.toHex(' ').toUpper())));
+    }
+    return QString(reinterpret_cast<const QChar*>(result.output.constData()), result.output.size() / 2);
 }
 
 }  // namespace
@@ -126,16 +183,33 @@ bool canEncode(const QString& text) {
 }
 
 QString decode(const QByteArray& bytes) {
+    return decode(bytes.constData(), bytes.size());
+}
+
+QString decode(const char* data, qsizetype size) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    qsizetype ascii = 0;
+    while (ascii < size && bytes[ascii] < 0x80) ++ascii;
+    if (ascii == size) return QString::fromLatin1(data, size);
+
     // One or two CP932 bytes always give one UTF-16 unit.
-    const Conversion result = convert(decoder(), bytes.constData(), static_cast<size_t>(bytes.size()),
-                                      static_cast<size_t>(bytes.size()) * 2);
-    if (result.failedAtByte >= 0) {
-        const QByteArray bad = bytes.mid(result.failedAtByte, 2);
-        throw Error(QStringLiteral("シフトJISとして読めないバイト列があります（%1バイト目: %2）。")
-                        .arg(result.failedAtByte + 1)
-                        .arg(QString::fromLatin1(bad.toHex(' ').toUpper())));
+    const DecodeTable& table = decodeTable();
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        char16_t unit = table.single[lead];
+        if (unit == DecodeTable::kLead && i + 1 < size) {
+            unit = table.pairs[size_t(lead - 0x80) * 256 + bytes[i + 1]];
+            ++i;
+        }
+        if (unit == DecodeTable::kInvalid || unit == DecodeTable::kLead) return decodeRefusing(data, size);
+        out[units++] = unit;
+        ++i;
     }
-    return QString(reinterpret_cast<const QChar*>(result.output.constData()), result.output.size() / 2);
+    text.truncate(units);
+    return text;
 }
 
 }  // namespace molvik::cp932

@@ -14,6 +14,7 @@ QByteArray encode(const QString& text);
 
 // Throws molvik::Error on bytes that are not valid CP932.
 QString decode(const QByteArray& bytes);
+QString decode(const char* data, qsizetype size);
 
 // Replaces the JIS-style code points that typed or pasted text often carries
 // (〜 − ‖ ¬ ¢ £ — ¥) by the look-alikes CP932 round-trips (～ － ∥ ￢ ￠ ￡ ― ￥).

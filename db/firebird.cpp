@@ -44,13 +44,18 @@ ThrowStatusWrapper& status()
     return wrapper;
 }
 
-QString decodeLenient(const QByteArray& bytes)
+QString decodeLenient(const char* data, qsizetype size)
 {
     try {
-        return cp932::decode(bytes);
+        return cp932::decode(data, size);
     } catch (const Error&) {
-        return QString::fromLocal8Bit(bytes);
+        return QString::fromLocal8Bit(data, size);
     }
+}
+
+QString decodeLenient(const QByteArray& bytes)
+{
+    return decodeLenient(bytes.constData(), bytes.size());
 }
 
 [[noreturn]] void rethrow(const FbException& e)
@@ -426,20 +431,21 @@ QVariant readField(const FieldLayout& f, const unsigned char* buffer)
     const unsigned char* p = buffer + f.offset;
     switch (f.type) {
     case SQL_TEXT: {
-        const QByteArray bytes(reinterpret_cast<const char*>(p), f.length);
+        const auto* bytes = reinterpret_cast<const char*>(p);
         if (f.charset == kOctets)
-            return bytes;
+            return QByteArray(bytes, f.length);
         // CHAR(n) arrives padded to its byte length (2n in SJIS_0208); keep
         // the padding up to n characters, as the column defines it.
-        QString text = decodeLenient(bytes);
+        QString text = decodeLenient(bytes, f.length);
         const qsizetype characters = f.charset == kSjis0208 ? f.length / 2 : f.length;
         while (text.size() > characters && text.endsWith(QLatin1Char(' ')))
             text.chop(1);
         return text;
     }
     case SQL_VARYING: {
-        const QByteArray bytes(reinterpret_cast<const char*>(p + 2), readAt<unsigned short>(p));
-        return f.charset == kOctets ? QVariant(bytes) : QVariant(decodeLenient(bytes));
+        const auto* bytes = reinterpret_cast<const char*>(p + 2);
+        const qsizetype length = readAt<unsigned short>(p);
+        return f.charset == kOctets ? QVariant(QByteArray(bytes, length)) : QVariant(decodeLenient(bytes, length));
     }
     case SQL_SHORT:
         return f.scale ? QVariant::fromValue(scaledToMoney(readAt<short>(p), f.scale)) : QVariant(qlonglong(readAt<short>(p)));

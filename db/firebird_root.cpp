@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSaveFile>
 
@@ -87,6 +88,11 @@ void FirebirdRoot::useForThisProcess()
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         qputenv(assignment.left(eq).toLocal8Bit().constData(), assignment.mid(eq + 1).toLocal8Bit());
     }
+    // Every timestamp read is a local time, converted through mktime(); with
+    // TZ unset glibc examines /etc/localtime again on each call, which made
+    // that conversion four times slower than with the same zone named.
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     done = true;
 }
 

@@ -23,7 +23,9 @@ public:
     static QString defaultFolder();
 
     // Prepares the default folder and points this process's client library at
-    // it. Must run before the first Firebird call; later calls do nothing.
+    // it; names the local time zone in TZ when it is unset, for fast local
+    // time conversions. Must run before the first Firebird call; later calls
+    // do nothing.
     // Child processes (gbak, isql) inherit the environment.
     static void useForThisProcess();
 

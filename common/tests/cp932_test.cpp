@@ -20,6 +20,18 @@ TEST(Cp932, RoundTripIsByteExact) {
     EXPECT_TRUE(cp932::canEncode(kMixed));
 }
 
+// Every character CP932 holds, in one text: what is written reads back.
+TEST(Cp932, EveryCharacterItHoldsReadsBack) {
+    QString all;
+    for (char16_t c = 1; c < 0xFFFF; ++c) {
+        const QString one(QChar{c});
+        if (!QChar::isSurrogate(c) && cp932::mapJisLookalikes(one) == one && cp932::canEncode(one))
+            all += one;
+    }
+    ASSERT_GT(all.size(), 7000);
+    EXPECT_EQ(cp932::decode(cp932::encode(all)), all);
+}
+
 TEST(Cp932, JisStyleCharactersBecomeTheirLookalikes) {
     const QString typed = QStringLiteral("〜−‖¬¢£—¥");
     const QString lookalikes = QStringLiteral("～－∥￢￠￡―￥");
