@@ -676,7 +676,7 @@ void ClientDataset::open(Transaction& transaction, const QString& sql, const Par
 
         const int columnCount = int(statement.columns().size());
         const qsizetype fieldCount = qsizetype(d.fields.size());
-        statement.open(params);
+        statement.open(params, Statement::Fetching::Background);
         while (statement.fetch()) {
             QVariantList& values = d.rows.emplace_back().values;
             values.reserve(fieldCount);

@@ -12,8 +12,14 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace molvik {
 namespace {
@@ -499,6 +505,134 @@ QByteArray textBytes(const QVariant& v)
 
 }  // namespace
 
+namespace {
+
+// Reads a cursor's rows on a thread of its own, a block at a time, while
+// the caller works on the rows already read: for a long list the engine's
+// work and the caller's conversion of the values then overlap.
+class BackgroundFetch {
+public:
+    BackgroundFetch(Firebird::IResultSet* cursor, size_t rowLength)
+        : cursor_(cursor), rowLength_(rowLength), thread_([this] { run(); })
+    {
+    }
+
+    ~BackgroundFetch()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    BackgroundFetch(const BackgroundFetch&) = delete;
+    BackgroundFetch& operator=(const BackgroundFetch&) = delete;
+
+    // The next row's message, or nullptr after the last one; throws the
+    // error that ended the reading once the rows before it are taken.
+    const unsigned char* next()
+    {
+        if (currentRow_ + 1 < current_.rows)
+            return current_.bytes.data() + ++currentRow_ * rowLength_;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!current_.bytes.empty())
+                spare_.push_back(std::move(current_));
+            current_ = Block();
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
+            if (ready_.empty()) {
+                if (error_)
+                    std::rethrow_exception(error_);
+                return nullptr;
+            }
+            current_ = std::move(ready_.front());
+            ready_.pop_front();
+            currentRow_ = 0;
+            if (current_.rows > 0)
+                return current_.bytes.data();
+        }
+    }
+
+private:
+    static constexpr size_t kBlockRows = 256;
+    static constexpr size_t kBlocksAhead = 16;
+
+    struct Block {
+        std::vector<unsigned char> bytes;
+        size_t rows = 0;
+    };
+
+    void run()
+    {
+        Firebird::IStatus* statusOfThread = master()->getStatus();
+        ThrowStatusWrapper st(statusOfThread);
+        std::exception_ptr error;
+        bool done = false;
+        while (!done) {
+            Block block;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stop_ || ready_.size() < kBlocksAhead; });
+                if (stop_)
+                    break;
+                if (!spare_.empty()) {
+                    block = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            block.bytes.resize(rowLength_ * kBlockRows);
+            block.rows = 0;
+            try {
+                while (block.rows < kBlockRows && !stop_) {
+                    if (cursor_->fetchNext(&st, block.bytes.data() + block.rows * rowLength_)
+                        != Firebird::IStatus::RESULT_OK) {
+                        done = true;
+                        break;
+                    }
+                    ++block.rows;
+                }
+            } catch (const FbException& e) {
+                done = true;
+                try {
+                    rethrow(e);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            } catch (...) {
+                done = true;
+                error = std::current_exception();
+            }
+            // The rows read before an error still reach the caller, then the error.
+            std::lock_guard lock(mutex_);
+            ready_.push_back(std::move(block));
+            changed_.notify_all();
+        }
+        statusOfThread->dispose();
+        std::lock_guard lock(mutex_);
+        error_ = error;
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    Firebird::IResultSet* cursor_;
+    size_t rowLength_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> ready_;
+    std::vector<Block> spare_;
+    Block current_;            // the caller's block
+    size_t currentRow_ = 0;
+    bool finished_ = false;
+    std::atomic<bool> stop_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;       // last: starts once everything above is set
+};
+
+}  // namespace
+
 struct Statement::Impl {
     Transaction& transaction;
     Firebird::IStatement* statement = nullptr;
@@ -515,6 +649,8 @@ struct Statement::Impl {
     std::vector<Column> columns;
     QHash<QString, int> columnByName;
     std::vector<QByteArray> encoded;   // text parameters, encoded once per execution
+    std::unique_ptr<BackgroundFetch> background;
+    const unsigned char* row = nullptr;  // the current row's message, while there is one
     bool hasRow = false;
 
     explicit Impl(Transaction& t) : transaction(t) {}
@@ -538,6 +674,9 @@ struct Statement::Impl {
     void closeCursor()
     {
         hasRow = false;
+        row = nullptr;
+        // The reading thread stops before the cursor goes.
+        background.reset();
         if (!cursor)
             return;
         Firebird::IResultSet* c = cursor;
@@ -751,11 +890,12 @@ qint64 Statement::execute(const Params& params)
         d.statement->execute(&st, d.transaction.handle(), d.paramMeta(), d.paramBuffer(),
                              withOutput ? d.outMeta : nullptr, withOutput ? d.outBuffer.data() : nullptr);
         d.hasRow = withOutput;
+        d.row = d.outBuffer.data();
         return qint64(d.statement->getAffectedRecords(&st));
     });
 }
 
-void Statement::open(const Params& params)
+void Statement::open(const Params& params, Fetching fetching)
 {
     Impl& d = *impl_;
     d.closeCursor();
@@ -763,6 +903,8 @@ void Statement::open(const Params& params)
     d.cursor = call([&](ThrowStatusWrapper& st) {
         return d.statement->openCursor(&st, d.transaction.handle(), d.paramMeta(), d.paramBuffer(), d.outMeta, 0);
     });
+    if (fetching == Fetching::Background)
+        d.background = std::make_unique<BackgroundFetch>(d.cursor, d.outBuffer.size());
 }
 
 bool Statement::fetch()
@@ -770,8 +912,14 @@ bool Statement::fetch()
     Impl& d = *impl_;
     if (!d.cursor)
         return false;
-    const int result = call([&](ThrowStatusWrapper& st) { return d.cursor->fetchNext(&st, d.outBuffer.data()); });
-    d.hasRow = result == Firebird::IStatus::RESULT_OK;
+    if (d.background) {
+        d.row = d.background->next();
+        d.hasRow = d.row != nullptr;
+    } else {
+        const int result = call([&](ThrowStatusWrapper& st) { return d.cursor->fetchNext(&st, d.outBuffer.data()); });
+        d.hasRow = result == Firebird::IStatus::RESULT_OK;
+        d.row = d.outBuffer.data();
+    }
     if (!d.hasRow)
         d.closeCursor();
     return d.hasRow;
@@ -787,7 +935,7 @@ QVariant Statement::value(int column) const
     const Impl& d = *impl_;
     if (!d.hasRow || column < 0 || column >= int(d.outFields.size()))
         return {};
-    return readField(d.outFields[size_t(column)], d.outBuffer.data());
+    return readField(d.outFields[size_t(column)], d.row);
 }
 
 QVariant Statement::value(const QString& column) const

@@ -128,8 +128,13 @@ public:
     // Output of EXECUTE PROCEDURE or RETURNING is then read with value().
     qint64 execute(const Params& params = {});
 
+    // How open() reads rows: one per fetch(), or ahead of the caller on a
+    // thread of its own, for long lists. Nothing else may use the statement
+    // until fetch() has returned false or the statement is closed.
+    enum class Fetching { RowByRow, Background };
+
     // Opens a cursor over a SELECT; fetch() moves to each row in turn.
-    void open(const Params& params = {});
+    void open(const Params& params = {}, Fetching fetching = Fetching::RowByRow);
     bool fetch();
     void close();
 

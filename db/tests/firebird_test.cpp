@@ -123,6 +123,51 @@ TEST(Firebird, RollbackDiscardsAndDestructorRollsBack)
     EXPECT_EQ(queryValue(tx, QStringLiteral("SELECT COUNT(*) FROM T_A")).toLongLong(), 0);
 }
 
+// Rows read ahead on a second thread arrive as read one by one, across the
+// blocks it reads in; a cursor closed early stops it; an error while
+// reading comes after the rows before it.
+TEST(Firebird, BackgroundFetchingGivesTheRowsAndErrorsOfRowByRow)
+{
+    test::TempDatabase db;
+    db.run({QStringLiteral("CREATE TABLE T_N (N INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"),
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN"
+                           " INSERT INTO T_N VALUES (:I, '高橋' || :I); I = I + 1; END END")});
+    Transaction tx(db.connection);
+    Statement select(tx, QStringLiteral("SELECT N, NAME FROM T_N ORDER BY N"));
+    const auto readAll = [&](Statement::Fetching fetching) {
+        QStringList rows;
+        select.open({}, fetching);
+        while (select.fetch())
+            rows << select.value(0).toString() + select.value(1).toString();
+        return rows;
+    };
+    const QStringList expected = readAll(Statement::Fetching::RowByRow);
+    ASSERT_EQ(expected.size(), 2000);
+    EXPECT_EQ(expected.back(), QStringLiteral("1999高橋1999"));
+    EXPECT_EQ(readAll(Statement::Fetching::Background), expected);
+
+    select.open({}, Statement::Fetching::Background);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(select.fetch());
+    select.close();
+    EXPECT_FALSE(select.fetch());
+    EXPECT_EQ(readAll(Statement::Fetching::Background), expected);
+
+    Statement failing(tx, QStringLiteral("SELECT N, 1 / (N - 700) FROM T_N ORDER BY N"));
+    for (const auto fetching : {Statement::Fetching::RowByRow, Statement::Fetching::Background}) {
+        failing.open({}, fetching);
+        int rows = 0;
+        try {
+            while (failing.fetch())
+                ++rows;
+            ADD_FAILURE() << "read past the division by zero";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("divide by zero"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows, 700);
+    }
+}
+
 TEST(Firebird, ErrorsCarryTheServerTextAndCode)
 {
     test::TempDatabase db;
