@@ -4,15 +4,11 @@
 // opened working set beside that of its bare rows.
 // Usage: estimate_bench [NAME-FILTER] (figures whose name contains it).
 
+#include "bench/bench_estimate.h"
 #include "bench/bench_support.h"
-#include "db/dm_db_lookup.h"
-#include "db/firebird.h"
 #include "estimate/model/line_kind.h"
-#include "estimate/model/mitsumori_module.h"
-#include "estimate/model/sample_estimate.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -23,6 +19,7 @@
 namespace molvik {
 namespace {
 
+using bench::Client;
 using bench::millisecondsOf;
 using bench::report;
 
@@ -38,34 +35,9 @@ const QString kHeaderSql = QStringLiteral("SELECT * FROM T_MITSUMORI WHERE M_ID 
 const QString kLinesSql
     = QStringLiteral("SELECT * FROM T_MITSUMORI_SUB WHERE M_ID = ? ORDER BY NODE_LEVEL, P_M_LINK_ID, M_SUB_ID");
 
-// A main database holding the one large estimate, removed with the object.
-class BenchDatabase {
-    QTemporaryDir dir_;
-
-public:
-    BenchDatabase()
-    {
-        ConnectParams params;
-        params.database = dir_.path() + QStringLiteral("/MAIN.FDB");
-        connection = Connection::create(params);
-        prepareMainDatabase(connection);
-        mId = writeSampleEstimate(connection, kShape, true, 1);
-    }
-    Connection connection;
-    QString mId;
-};
-
-// The program's side: the masters and the estimate module.
-struct Client {
-    explicit Client(Connection& connection)
-    {
-        if (!lookup.Master_Open(connection))
-            throw Error(QStringLiteral("マスタを読み込めません。"));
-        module = std::make_unique<MitsumoriModule>(connection, lookup);
-    }
-    MitsumoriWorkingSet& ws() { return module->workingSet; }
-    TDM_db_lookup lookup;
-    std::unique_ptr<MitsumoriModule> module;
+// A main database holding the one large estimate.
+struct BenchDatabase : bench::BenchDatabase {
+    QString mId = writeSampleEstimate(connection, kShape, true, 1);
 };
 
 // The rows of the estimate read into plain lists: what any reader must do.

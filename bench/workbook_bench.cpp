@@ -4,21 +4,14 @@
 // the time LibreOffice needs just to turn it into .xls.
 // Usage: workbook_bench [NAME-FILTER] (figures whose name contains it).
 
+#include "bench/bench_estimate.h"
 #include "bench/bench_support.h"
-#include "common/error.h"
-#include "db/dm_db_lookup.h"
-#include "db/firebird.h"
-#include "db/schema.h"
-#include "db/upgrade.h"
-#include "estimate/model/mitsumori_module.h"
-#include "estimate/model/sample_estimate.h"
 #include "output/estimate_workbook.h"
 #include "output/templates/template_installer.h"
 #include "output/xlsx/xls_converter.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +20,7 @@
 namespace molvik {
 namespace {
 
+using bench::Client;
 using bench::millisecondsOf;
 using bench::report;
 
@@ -47,47 +41,12 @@ std::vector<LevelShape> shapeWithTopHeadings(int headings)
     return {{9, headings}, {9, 2}, {9, 2}, {9, 2}, {9, 0}};
 }
 
-// A main database made as the program makes one, its default formats
-// pointing at the default templates in a folder of its own, holding the
-// small and the large estimate; removed with the object.
-class BenchDatabase {
-    QTemporaryDir dir_;
-
-public:
-    BenchDatabase()
-    {
-        if (!dir_.isValid())
-            throw Error(QStringLiteral("作業用の一時フォルダを作成できません。"));
-        const QString templatesFolder = dir_.filePath(QStringLiteral("excel"));
-        installDefaultTemplates(templatesFolder);
-        ConnectParams params;
-        params.database = dir_.filePath(QStringLiteral("MAIN.FDB"));
-        connection = Connection::create(params);
-        createBaseTables(connection);
-        insertShippedRows(connection);
-        const UpgradeResult upgraded = SchemaUpgrade(connection, {QString(), templatesFolder}).UpgradeSchema();
-        if (!upgraded.ok)
-            throw Error(upgraded.stepErrorText() + upgraded.message);
-        smallId = writeSampleEstimate(connection, shapeWithTopHeadings(1), true, 1);
-        largeId = writeSampleEstimate(connection, shapeWithTopHeadings(10), true, 1);
-    }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    Connection connection;
-    QString smallId;
-    QString largeId;
-};
-
-// The program's side: the masters (formats included) and the estimate module.
-struct Client {
-    explicit Client(Connection& connection)
-    {
-        if (!lookup.Master_Open(connection))
-            throw Error(QStringLiteral("マスタを読み込めません。"));
-        module = std::make_unique<MitsumoriModule>(connection, lookup);
-    }
-    TDM_db_lookup lookup;
-    std::unique_ptr<MitsumoriModule> module;
+// The default templates installed where the formats look, and the small
+// and the large estimate.
+struct BenchDatabase : bench::BenchDatabase {
+    BenchDatabase() { installDefaultTemplates(templatesFolder()); }
+    QString smallId = writeSampleEstimate(connection, shapeWithTopHeadings(1), true, 1);
+    QString largeId = writeSampleEstimate(connection, shapeWithTopHeadings(10), true, 1);
 };
 
 // Median time of writing estimate `mId` with format `formatId` to `path`,

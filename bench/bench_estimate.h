@@ -1,0 +1,52 @@
+#pragma once
+
+// What the estimate benchmarks share: a main database made as the program
+// makes one, and the program's side of it (masters and estimate module).
+
+#include "common/error.h"
+#include "db/dm_db_lookup.h"
+#include "db/firebird.h"
+#include "estimate/model/mitsumori_module.h"
+#include "estimate/model/sample_estimate.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace molvik::bench {
+
+// A main database in a temporary folder, removed with the object; its
+// formats name their templates in templatesFolder() (not installed there).
+class BenchDatabase {
+    QTemporaryDir dir_;
+
+public:
+    BenchDatabase()
+    {
+        if (!dir_.isValid())
+            throw Error(QStringLiteral("作業用の一時フォルダを作成できません。"));
+        ConnectParams params;
+        params.database = path(QStringLiteral("MAIN.FDB"));
+        connection = Connection::create(params);
+        prepareMainDatabase(connection, templatesFolder());
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString templatesFolder() const { return path(QStringLiteral("excel")); }
+
+    Connection connection;
+};
+
+// The program's side: the masters and the estimate module.
+struct Client {
+    explicit Client(Connection& connection)
+    {
+        if (!lookup.Master_Open(connection))
+            throw Error(QStringLiteral("マスタを読み込めません。"));
+        module = std::make_unique<MitsumoriModule>(connection, lookup);
+    }
+    MitsumoriWorkingSet& ws() { return module->workingSet; }
+    TDM_db_lookup lookup;
+    std::unique_ptr<MitsumoriModule> module;
+};
+
+}  // namespace molvik::bench

@@ -1,0 +1,231 @@
+// The estimate editor on the largest estimates: opening it until its cover
+// is first painted, beside the model's own opening of the same estimate;
+// a quantity typed deep in the tree until the footer is painted again,
+// beside the model's roll-up of the same keystroke without a window.
+// Usage: editor_bench [NAME-FILTER] (figures whose name contains it).
+
+#include "app/prompter.h"
+#include "app/settings_record.h"
+#include "app/settings_store.h"
+#include "bench/bench_estimate.h"
+#include "bench/bench_support.h"
+#include "estimate/editor/breakdown_page.h"
+#include "estimate/editor/cover_page.h"
+#include "estimate/editor/line_grid.h"
+#include "estimate/editor/tf_mitsumori_sub.h"
+#include "estimate/editor/totals_footer.h"
+#include "estimate/model/fields.h"
+#include "estimate/model/line_kind.h"
+#include "estimate/model/mitsumori_editing.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace molvik {
+namespace {
+
+using bench::Client;
+using bench::millisecondsOf;
+using bench::report;
+
+constexpr int kRuns = 5;
+constexpr int kKeystrokes = 21;
+
+// The estimate model's own figures use the same five levels: 19,802 lines.
+const std::vector<LevelShape> kShape = {{17, 6}, {17, 6}, {17, 5}, {17, 4}, {17, 0}};
+
+// Nobody answers: the editor asks nothing when an unchanged estimate closes.
+class SilentPrompter : public Prompter {
+public:
+    void message(MessageKind, const QString& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    }
+    bool confirm(const QString&) override { return false; }
+};
+
+// Notes when a widget, or any widget inside it, paints.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* watched) : watched_(watched) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    // Runs the event loop until the widget has painted.
+    void waitForPaint()
+    {
+        painted_ = false;
+        while (!painted_)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()
+            && (object == watched_ || watched_->isAncestorOf(static_cast<QWidget*>(object))))
+            painted_ = true;
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    bool painted_ = false;
+};
+
+struct BenchDatabase : bench::BenchDatabase {
+    QString mId = writeSampleEstimate(connection, kShape, true, 1);
+};
+
+// The editor's surroundings as the register gives them.
+struct EditorHost {
+    explicit EditorHost(BenchDatabase& db) : db_(db), client(db.connection)
+    {
+        store.writeWindowValue(TF_mitsumori_sub::kForm, QStringLiteral("AUTO_SAVE_INI"), QStringLiteral("True"));
+    }
+
+    std::unique_ptr<TF_mitsumori_sub> editor()
+    {
+        const MitsumoriSubContext context{WindowContext{settings, store, prompter}, *client.module, db_.connection,
+                                          client.lookup, programFolder.path(), db_.templatesFolder(), nullptr};
+        auto editor = std::make_unique<TF_mitsumori_sub>(context);
+        editor->EditM_ID = db_.mId;
+        editor->setMode(OpenMode::Modify);
+        return editor;
+    }
+
+    BenchDatabase& db_;
+    Client client;
+    QTemporaryDir programFolder;
+    SettingsStore store{programFolder.path()};
+    SettingsRecord settings;
+    SilentPrompter prompter;
+};
+
+// The window shown until its cover has painted, beside the model opening
+// the estimate as the window does (header, lines, tree, totals).
+void benchOpen(BenchDatabase& db)
+{
+    EditorHost host(db);
+    const auto openWindow = [&] {
+        std::unique_ptr<TF_mitsumori_sub> editor;
+        const double ms = millisecondsOf([&] {
+            editor = host.editor();
+            PaintWatch cover(editor->coverPage());
+            editor->show();
+            cover.waitForPaint();
+        });
+        editor->close();
+        return ms;
+    };
+    const auto openModel = [&] {
+        MitsumoriEditing editing(*host.client.module, host.client.lookup);
+        const double ms = millisecondsOf([&] { editing.open(db.mId, OpenMode::Modify); });
+        editing.close();
+        return ms;
+    };
+    openWindow();
+    openModel();
+    std::vector<double> values, baselines;
+    for (int run = 0; run < kRuns; ++run) {
+        values.push_back(openWindow());
+        baselines.push_back(openModel());
+    }
+    report("editor_open_20k", values, baselines);
+}
+
+MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws)
+{
+    MitsumoriNode* deepest = nullptr;
+    for (MitsumoriNode* node : ws.tree.inTreeOrder())
+        if (node->level() == int(kShape.size()) - 1
+            && lineKind(node->data().KUBUN_FLG, node->data().KEIHI_RITSU, node->childCount()) == LineKind::Ordinary)
+            deepest = node;
+    if (!deepest)
+        throw Error(QStringLiteral("最下層の明細がありません。"));
+    return deepest;
+}
+
+// A quantity written into the grid cell and posted, as Enter does, until
+// the footer has painted the new totals; beside the same value set on the
+// line without a window.
+void benchEdit(BenchDatabase& db)
+{
+    std::vector<double> values, baselines;
+    {
+        EditorHost host(db);
+        auto editor = host.editor();
+        editor->show();
+        editor->showBreakdown();
+        MitsumoriWorkingSet& ws = host.client.ws();
+        BreakdownPage& page = *editor->breakdownPage();
+        page.showLine(deepestOrdinaryLine(ws)->data().M_SUB_ID);
+        LineGrid* grid = page.DBGrid2;
+        const QModelIndex cell
+            = grid->model()->index(ws.CDS_MITSUMORI_SUB.currentRow(), grid->columnOf(QStringLiteral("M_SU")));
+        PaintWatch footer(editor->footer());
+        footer.waitForPaint();
+        for (int run = 0; run < kKeystrokes; ++run) {
+            values.push_back(millisecondsOf([&] {
+                grid->model()->setData(cell, QString::number(2 + run % 7));
+                page.postPending();
+                footer.waitForPaint();
+            }));
+        }
+        editor->editing().discard();
+        editor->close();
+    }
+    Client client(db.connection);
+    MitsumoriWorkingSet& ws = client.ws();
+    client.module->records.open(db.mId, OpenMode::Modify);
+    MitsumoriNode* deepest = deepestOrdinaryLine(ws);
+    ws.tree.setFocused(deepest);
+    ws.moveCursorTo(deepest);
+    ClientDataset& lines = ws.CDS_MITSUMORI_SUB;
+    const int quantity = ws.lineFields().M_SU;
+    for (int run = 0; run < kKeystrokes; ++run) {
+        baselines.push_back(millisecondsOf([&] {
+            lines.edit();
+            lines.setValue(quantity, moneyValue(Money::fromInt(2 + run % 7)));
+            lines.post();
+        }));
+    }
+    report("editor_edit_20k", values, baselines);
+}
+
+}  // namespace
+}  // namespace molvik
+
+int main(int argc, char** argv)
+{
+    using namespace molvik;
+    const std::pair<const char*, void (*)(BenchDatabase&)> benchmarks[] = {
+        {"editor_open_20k", benchOpen},
+        {"editor_edit_20k", benchEdit},
+    };
+    bool any = false;
+    for (const auto& benchmark : benchmarks)
+        any = any || bench::selected(benchmark.first, argc, argv);
+    if (!any)
+        return 0;
+    // Windows without a screen, and settings of their own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    try {
+        BenchDatabase db;
+        for (const auto& [name, run] : benchmarks)
+            if (bench::selected(name, argc, argv))
+                run(db);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
