@@ -1,11 +1,14 @@
 #include "estimate/editor/cover_page.h"
 
 #include "app/prompter.h"
+#include "app/settings_record.h"
 #include "common/date_text.h"
 #include "common/display_format.h"
 #include "common/error.h"
 #include "common/money.h"
+#include "common/ui/field_keys.h"
 #include "common/ui/tf_calendar.h"
+#include "common/ui/windows_color.h"
 #include "common/ui/title_label.h"
 #include "db/dm_db_lookup.h"
 #include "estimate/model/fields.h"
@@ -113,7 +116,6 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
             write(QStringLiteral("KEISYO"), entryValue(value));
     });
     fields_.insert(QStringLiteral("KEISYO"), keisyo);
-    order_ << keisyo;
     place(QStringLiteral("KEISYO"), QStringLiteral("敬称"), keisyo);
 
     place(QStringLiteral("M_SAKI"), QStringLiteral("見積先"), text(QStringLiteral("M_SAKI"), QStringLiteral("見積先を入力します。")));
@@ -166,7 +168,6 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
         write(QStringLiteral("TAX_KUBUN"), rounding->currentText());
     });
     fields_.insert(QStringLiteral("TAX_KUBUN"), rounding);
-    order_ << rounding;
     place(QStringLiteral("TAX_KUBUN"), QStringLiteral("端数処理"), rounding);
 
     auto* memo = new QPlainTextEdit(this);
@@ -178,7 +179,6 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
             write(QStringLiteral("M_BIKOU"), entryValue(memo->toPlainText()));
     });
     fields_.insert(QStringLiteral("M_BIKOU"), memo);
-    order_ << memo;
     place(QStringLiteral("M_BIKOU"), QStringLiteral("メモ"), memo);
 
     connect(date, &QLineEdit::editingFinished, this, &CoverPage::dateEntered);
@@ -205,6 +205,12 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
 
     connect(&header_, &ClientDataset::rowChanged, this, [this] { showHeader(); });
     connect(&header_, &ClientDataset::layoutReset, this, [this] { showHeader(); });
+
+    // Enter, Up and Down between the fields and the focus colour, as in
+    // every input window; the page lives inside the editor's window.
+    auto* keys = new FieldKeys(parent ? parent->window() : this, fromWindowsColor(context_.window.settings.EnterColor));
+    for (QWidget* field : std::as_const(fields_))
+        keys->watch(field);
 }
 
 QLineEdit* CoverPage::text(const QString& name, const QString& hint)
@@ -222,7 +228,6 @@ QLineEdit* CoverPage::text(const QString& name, const QString& hint)
         });
     }
     fields_.insert(name, edit);
-    order_ << edit;
     return edit;
 }
 
@@ -366,40 +371,15 @@ void CoverPage::focusCustomerName()
     customer->setCursorPosition(int(customer->text().size()));
 }
 
-void CoverPage::moveFocus(QWidget* from, bool forward)
-{
-    const qsizetype at = order_.indexOf(from);
-    if (at < 0)
-        return;
-    const qsizetype next = forward ? at + 1 : at - 1;
-    if (next >= 0 && next < order_.size())
-        order_.at(next)->setFocus();
-}
-
 bool CoverPage::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* control = qobject_cast<QWidget*>(watched);
-    if (event->type() != QEvent::KeyPress || !control)
-        return QWidget::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-        return QWidget::eventFilter(watched, event);
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Down:
-        moveFocus(control, true);
-        return true;
-    case Qt::Key_Up:
-        moveFocus(control, false);
-        return true;
-    case Qt::Key_F4:
-        if (control == fields_.value(QStringLiteral("M_DATE")))
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4
+        && !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        if (watched == fields_.value(QStringLiteral("M_DATE")))
             chooseDate();
         return true;
-    default:
-        return QWidget::eventFilter(watched, event);
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace molvik

@@ -49,18 +49,15 @@ protected:
 
 private:
     QLineEdit* text(const QString& name, const QString& hint);
-    void addRow(int row, const QString& caption, QWidget* editor, QWidget* button = nullptr);
     void write(const QString& name, const QVariant& value);
     void dateEntered();
     void employeeCodeEntered();
-    void moveFocus(QWidget* from, bool forward);
 
     MitsumoriSubContext context_;
     ClientDataset& header_;
     QMap<QString, QWidget*> fields_;
     QMap<QString, QWidget*> buttons_;
     QMap<QString, QLabel*> captions_;
-    QList<QWidget*> order_;
     QLabel* totalCaption_ = nullptr;
     QLineEdit* total_ = nullptr;
     QLabel* taxNote_ = nullptr;

@@ -1,11 +1,13 @@
 #include "estimate/editor/tests/editor_fixture.h"
 
 #include "estimate/editor/breakdown_page.h"
+#include "estimate/editor/cover_page.h"
 #include "estimate/editor/line_grid.h"
 
 #include "db/firebird.h"
 #include "estimate/model/fields.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -100,6 +102,39 @@ TEST_F(EditorTest, UndoRightAfterAnInsertRestoresTheLinesAndAmounts)
     EXPECT_EQ(lineTexts(), typed);
     EXPECT_EQ(headerTexts(), header);
     EXPECT_EQ(ws().tree.focused()->data().M_SUB_ID, line);
+    editor->editing().discard();
+    editor->close();
+}
+
+// The cover's fields: Enter and Down to the next, Up to the previous, the
+// focused one in the input colour; the memo keeps Enter for new lines.
+TEST_F(EditorTest, CoverFieldsMoveByEnterAndArrowsAndShowTheFocusColour)
+{
+    settings.EnterColor = 0x0000FF;  // red, as the setting stores colours (BGR)
+    auto editor = openEditor(storedEstimate(), OpenMode::Modify);
+    ASSERT_TRUE(editor->coverShown());
+    const auto field = [&](const char* name) { return editor->coverPage()->findChild<QWidget*>(QLatin1String(name)); };
+    const auto background = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+    QWidget* number = field("M_NO");
+    QWidget* date = field("M_DATE");
+    const QColor plain = background(date);
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_EQ(background(date), QColor(Qt::red));
+    EXPECT_EQ(background(number), plain);
+    QTest::keyClick(date, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), field("CUST_NAME"));
+    EXPECT_EQ(background(date), plain);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+
+    QWidget* memo = field("M_BIKOU");
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("a"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(ws().CDS_MITSUMORI.value(QStringLiteral("M_BIKOU")).toString().count(QLatin1Char('\n')), 1);
     editor->editing().discard();
     editor->close();
 }
