@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "db/dm_db_lookup.h"
 #include "db/firebird.h"
+#include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_module.h"
 #include "estimate/model/sample_estimate.h"
 
@@ -48,5 +49,19 @@ struct Client {
     TDM_db_lookup lookup;
     std::unique_ptr<MitsumoriModule> module;
 };
+
+// The last ordinary line at the deepest of `levels` levels: where a typed
+// quantity rolls up the longest way.
+inline MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws, int levels)
+{
+    MitsumoriNode* deepest = nullptr;
+    for (MitsumoriNode* node : ws.tree.inTreeOrder())
+        if (node->level() == levels - 1
+            && lineKind(node->data().KUBUN_FLG, node->data().KEIHI_RITSU, node->childCount()) == LineKind::Ordinary)
+            deepest = node;
+    if (!deepest)
+        throw Error(QStringLiteral("最下層の明細がありません。"));
+    return deepest;
+}
 
 }  // namespace molvik::bench

@@ -3,12 +3,15 @@
 // Timing and reporting shared by the benchmark programs: every figure is the
 // median of several runs, printed on one BENCH line beside its baseline.
 
+#include "common/error.h"
+
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace molvik::bench {
@@ -44,6 +47,31 @@ inline void report(const char* name, const std::vector<double>& values, const st
 inline bool selected(const char* name, int argc, char** argv)
 {
     return argc < 2 || QString::fromLatin1(name).contains(QString::fromLocal8Bit(argv[1]));
+}
+
+template <typename Fixture>
+using Figure = std::pair<const char*, void (*)(Fixture&)>;
+
+// Runs the selected figures over one fixture, made only when any is
+// selected; the program's exit code.
+template <typename Fixture>
+int runFigures(int argc, char** argv, const std::vector<Figure<Fixture>>& figures)
+{
+    bool any = false;
+    for (const auto& figure : figures)
+        any = any || selected(figure.first, argc, argv);
+    if (!any)
+        return 0;
+    try {
+        Fixture fixture;
+        for (const auto& [name, run] : figures)
+            if (selected(name, argc, argv))
+                run(fixture);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace molvik::bench

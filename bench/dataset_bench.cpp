@@ -46,9 +46,13 @@ public:
 };
 
 // Rows as an estimate's lines look: a key, short Japanese texts, amounts.
-std::vector<QVariantList> sampleRows()
+struct SampleRows : std::vector<QVariantList> {
+    SampleRows();
+};
+
+SampleRows::SampleRows()
 {
-    std::vector<QVariantList> rows;
+    std::vector<QVariantList>& rows = *this;
     rows.reserve(kRows);
     for (int i = 1; i <= kRows; ++i) {
         rows.push_back({
@@ -60,7 +64,6 @@ std::vector<QVariantList> sampleRows()
             QVariant::fromValue(Money::fromUnits(qint64(i % 500) * 2500)),
         });
     }
-    return rows;
 }
 
 std::vector<FieldDef> tableFields()
@@ -93,7 +96,7 @@ void insertRows(Connection& connection, const std::vector<QVariantList>& rows)
 // Pending inserts written by applyUpdates, beside a prepared INSERT loop;
 // both into a fresh database, in one transaction, commit included. Filling
 // the dataset in memory is not timed: it is the editor's work, not the apply.
-void benchApply(const std::vector<QVariantList>& rows)
+void benchApply(SampleRows& rows)
 {
     const std::vector<FieldDef> fields = tableFields();
     ApplyTarget target;
@@ -128,7 +131,7 @@ void benchApply(const std::vector<QVariantList>& rows)
 
 // Every row read into the dataset, beside a fetch loop that copies each value
 // into a row list, each in a transaction of its own on a warm database.
-void benchOpen(const std::vector<QVariantList>& rows)
+void benchOpen(SampleRows& rows)
 {
     BenchDatabase database;
     insertRows(database.connection, rows);
@@ -176,20 +179,9 @@ void benchOpen(const std::vector<QVariantList>& rows)
 int main(int argc, char** argv)
 {
     using namespace molvik;
-    const QString filter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const std::pair<const char*, void (*)(const std::vector<QVariantList>&)> benchmarks[] = {
-        {"dataset_apply_20k", benchApply},
-        {"dataset_open_20k", benchOpen},
-    };
-    try {
-        const std::vector<QVariantList> rows = sampleRows();
-        for (const auto& [name, run] : benchmarks) {
-            if (QString::fromLatin1(name).contains(filter))
-                run(rows);
-        }
-    } catch (const Error& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return bench::runFigures<SampleRows>(argc, argv,
+                                         {
+                                             {"dataset_apply_20k", benchApply},
+                                             {"dataset_open_20k", benchOpen},
+                                         });
 }

@@ -15,7 +15,6 @@
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/editor/totals_footer.h"
 #include "estimate/model/fields.h"
-#include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_editing.h"
 
 #include <QApplication>
@@ -140,14 +139,7 @@ void benchOpen(BenchDatabase& db)
 
 MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws)
 {
-    MitsumoriNode* deepest = nullptr;
-    for (MitsumoriNode* node : ws.tree.inTreeOrder())
-        if (node->level() == int(kShape.size()) - 1
-            && lineKind(node->data().KUBUN_FLG, node->data().KEIHI_RITSU, node->childCount()) == LineKind::Ordinary)
-            deepest = node;
-    if (!deepest)
-        throw Error(QStringLiteral("最下層の明細がありません。"));
-    return deepest;
+    return bench::deepestOrdinaryLine(ws, int(kShape.size()));
 }
 
 // A quantity written into the grid cell and posted, as Enter does, until
@@ -203,29 +195,15 @@ void benchEdit(BenchDatabase& db)
 int main(int argc, char** argv)
 {
     using namespace molvik;
-    const std::pair<const char*, void (*)(BenchDatabase&)> benchmarks[] = {
-        {"editor_open_20k", benchOpen},
-        {"editor_edit_20k", benchEdit},
-    };
-    bool any = false;
-    for (const auto& benchmark : benchmarks)
-        any = any || bench::selected(benchmark.first, argc, argv);
-    if (!any)
-        return 0;
     // Windows without a screen, and settings of their own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
-    try {
-        BenchDatabase db;
-        for (const auto& [name, run] : benchmarks)
-            if (bench::selected(name, argc, argv))
-                run(db);
-    } catch (const Error& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return bench::runFigures<BenchDatabase>(argc, argv,
+                                            {
+                                                {"editor_open_20k", benchOpen},
+                                                {"editor_edit_20k", benchEdit},
+                                            });
 }

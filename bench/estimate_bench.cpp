@@ -6,7 +6,6 @@
 
 #include "bench/bench_estimate.h"
 #include "bench/bench_support.h"
-#include "estimate/model/line_kind.h"
 
 #include <QFile>
 
@@ -130,13 +129,7 @@ void benchRollUp(BenchDatabase& db)
     client.module->records.open(db.mId, OpenMode::Modify);
     client.module->calc.recalculateAll();
 
-    MitsumoriNode* deepest = nullptr;
-    for (MitsumoriNode* node : ws.tree.inTreeOrder())
-        if (node->level() == int(kShape.size()) - 1
-            && lineKind(node->data().KUBUN_FLG, node->data().KEIHI_RITSU, node->childCount()) == LineKind::Ordinary)
-            deepest = node;
-    if (!deepest)
-        throw Error(QStringLiteral("最下層の明細がありません。"));
+    MitsumoriNode* deepest = bench::deepestOrdinaryLine(ws, int(kShape.size()));
     ws.tree.setFocused(deepest);
     ws.moveCursorTo(deepest);
 
@@ -203,25 +196,11 @@ void benchSave(BenchDatabase& db)
 int main(int argc, char** argv)
 {
     using namespace molvik;
-    const std::pair<const char*, void (*)(BenchDatabase&)> benchmarks[] = {
-        {"estimate_memory_20k", benchMemory},
-        {"estimate_open_20k", benchOpen},
-        {"estimate_rollup_20k", benchRollUp},
-        {"estimate_save_20k", benchSave},
-    };
-    bool any = false;
-    for (const auto& benchmark : benchmarks)
-        any = any || bench::selected(benchmark.first, argc, argv);
-    if (!any)
-        return 0;
-    try {
-        BenchDatabase db;
-        for (const auto& [name, run] : benchmarks)
-            if (bench::selected(name, argc, argv))
-                run(db);
-    } catch (const Error& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return bench::runFigures<BenchDatabase>(argc, argv,
+                                            {
+                                                {"estimate_memory_20k", benchMemory},
+                                                {"estimate_open_20k", benchOpen},
+                                                {"estimate_rollup_20k", benchRollUp},
+                                                {"estimate_save_20k", benchSave},
+                                            });
 }

@@ -108,24 +108,10 @@ int main(int argc, char** argv)
     using namespace molvik;
     // The converter runs LibreOffice as a child process.
     QCoreApplication application(argc, argv);
-    const std::pair<const char*, void (*)(BenchDatabase&)> benchmarks[] = {
-        {"workbook_paged_2000", benchPaged},
-        {"workbook_continuous_2000", benchContinuous},
-        {"workbook_vs_libreoffice_2000", benchVersusLibreOffice},
-    };
-    bool any = false;
-    for (const auto& benchmark : benchmarks)
-        any = any || bench::selected(benchmark.first, argc, argv);
-    if (!any)
-        return 0;
-    try {
-        BenchDatabase db;
-        for (const auto& [name, run] : benchmarks)
-            if (bench::selected(name, argc, argv))
-                run(db);
-    } catch (const Error& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return bench::runFigures<BenchDatabase>(argc, argv,
+                                            {
+                                                {"workbook_paged_2000", benchPaged},
+                                                {"workbook_continuous_2000", benchContinuous},
+                                                {"workbook_vs_libreoffice_2000", benchVersusLibreOffice},
+                                            });
 }
