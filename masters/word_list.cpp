@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/money.h"
 #include "db/firebird.h"
+#include "db/list_writes.h"
 
 #include <array>
 
@@ -122,26 +123,9 @@ WordList::MoveOutcome WordList::move(Direction direction)
     // at any moment; then B takes A's value and A steps back onto B's.
     const Money half = Money::fromUnits(Money::kUnitsPerWhole / 2);
     const Money past = direction == Direction::Up ? -half : half;
-    const auto setSort = [&](const QString& at, const Money& value) {
-        if (!dataset_.locate(traits_.wordField, at))
-            throw Error(QStringLiteral("並び替える行が見つかりません。"));
-        dataset_.edit();
-        dataset_.setValue(sort, QVariant::fromValue(value));
-        dataset_.post();
-    };
-    try {
-        setSort(a, bSort + past);
-        setSort(b, aSort);
-        setSort(a, bSort);
-    } catch (const Error&) {
-        if (dataset_.state() != DatasetState::Browse)
-            dataset_.cancel();
-        dataset_.cancelUpdates();
-        moveToWord(a);
-        return MoveOutcome::Failed;
-    }
-    if (!dataset_.applyUpdates(connection_, byWord(traits_)).ok()) {
-        dataset_.cancelUpdates();
+    const auto money = [](const Money& value) { return QVariant::fromValue(value); };
+    if (!writeSortSteps(dataset_, connection_, byWord(traits_), traits_.wordField, sort,
+                        {{a, money(bSort + past)}, {b, money(aSort)}, {a, money(bSort)}})) {
         moveToWord(a);
         return MoveOutcome::Failed;
     }
@@ -153,14 +137,7 @@ WordList::MoveOutcome WordList::move(Direction direction)
 
 bool WordList::deleteCurrent()
 {
-    if (!dataset_.isActive() || dataset_.currentRow() < 0)
-        return false;
-    dataset_.deleteRow();
-    if (!dataset_.applyUpdates(connection_, byWord(traits_)).ok()) {
-        dataset_.cancelUpdates();
-        return false;
-    }
-    return true;
+    return deleteCurrentRow(dataset_, connection_, byWord(traits_));
 }
 
 // ---------------------------------------------------------------- WordRecord

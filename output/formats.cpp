@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "db/firebird.h"
+#include "db/list_writes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -177,29 +178,11 @@ FormatList::MoveOutcome FormatList::move(Direction direction)
     // plain exchange would change nothing, so the moved row steps past.
     if (intValue(movedSort) == intValue(otherSort))
         otherSort = intValue(otherSort) + (direction == Direction::Up ? -1 : 1);
-    const auto setSort = [&](int id, const QVariant& value) {
-        if (!dataset_.locate(kFormatId, id))
-            throw Error(QStringLiteral("並び替える行が見つかりません。"));
-        dataset_.edit();
-        dataset_.setValue(sortField, value);
-        dataset_.post();
-    };
-    try {
-        setSort(moved, otherSort);
-        setSort(other, movedSort);
-    } catch (const Error&) {
-        if (dataset_.state() != DatasetState::Browse)
-            dataset_.cancel();
-        dataset_.cancelUpdates();
+    if (!writeSortSteps(dataset_, connection_, applyTarget(), kFormatId, sortField,
+                        {{moved, otherSort}, {other, movedSort}})) {
         moveToFormat(moved);
         return MoveOutcome::Failed;
     }
-    if (!dataset_.applyUpdates(connection_, applyTarget()).ok()) {
-        dataset_.cancelUpdates();
-        moveToFormat(moved);
-        return MoveOutcome::Failed;
-    }
-    dataset_.mergeChangeLog();
     dataset_.sort({{sortField}, {idField}});
     moveToFormat(moved);
     return MoveOutcome::Moved;
@@ -207,15 +190,7 @@ FormatList::MoveOutcome FormatList::move(Direction direction)
 
 bool FormatList::deleteCurrent()
 {
-    if (!dataset_.isActive() || dataset_.currentRow() < 0)
-        return false;
-    dataset_.deleteRow();
-    if (!dataset_.applyUpdates(connection_, applyTarget()).ok()) {
-        dataset_.cancelUpdates();
-        return false;
-    }
-    dataset_.mergeChangeLog();
-    return true;
+    return deleteCurrentRow(dataset_, connection_, applyTarget());
 }
 
 FormatList::Relocation FormatList::relocateTemplates(const QString& folder)
