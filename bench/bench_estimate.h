@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace molvik::bench {
 
@@ -37,6 +38,16 @@ public:
     Connection connection;
 };
 
+// The largest estimates: five levels of about twenty lines each, seventeen
+// ordinary lines, a subtotal, two expense lines and, below the top, a
+// closing total; 19,802 lines in all.
+inline const std::vector<LevelShape> kLargestEstimate = {{17, 6}, {17, 6}, {17, 5}, {17, 4}, {17, 0}};
+
+// A main database holding one estimate of the largest size.
+struct LargestEstimateDatabase : BenchDatabase {
+    QString mId = writeSampleEstimate(connection, kLargestEstimate, true, 1);
+};
+
 // The program's side: the masters and the estimate module.
 struct Client {
     explicit Client(Connection& connection)
@@ -50,13 +61,13 @@ struct Client {
     std::unique_ptr<MitsumoriModule> module;
 };
 
-// The last ordinary line at the deepest of `levels` levels: where a typed
-// quantity rolls up the longest way.
-inline MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws, int levels)
+// The last ordinary line at the deepest level of the largest estimates:
+// where a typed quantity rolls up the longest way.
+inline MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws)
 {
     MitsumoriNode* deepest = nullptr;
     for (MitsumoriNode* node : ws.tree.inTreeOrder())
-        if (node->level() == levels - 1
+        if (node->level() == int(kLargestEstimate.size()) - 1
             && lineKind(node->data().KUBUN_FLG, node->data().KEIHI_RITSU, node->childCount()) == LineKind::Ordinary)
             deepest = node;
     if (!deepest)

@@ -35,8 +35,6 @@ using bench::report;
 constexpr int kRuns = 5;
 constexpr int kKeystrokes = 21;
 
-// The estimate model's own figures use the same five levels: 19,802 lines.
-const std::vector<LevelShape> kShape = {{17, 6}, {17, 6}, {17, 5}, {17, 4}, {17, 0}};
 
 // Nobody answers: the editor asks nothing when an unchanged estimate closes.
 class SilentPrompter : public Prompter {
@@ -76,9 +74,7 @@ private:
     bool painted_ = false;
 };
 
-struct BenchDatabase : bench::BenchDatabase {
-    QString mId = writeSampleEstimate(connection, kShape, true, 1);
-};
+using BenchDatabase = bench::LargestEstimateDatabase;
 
 // The editor's surroundings as the register gives them.
 struct EditorHost {
@@ -137,11 +133,6 @@ void benchOpen(BenchDatabase& db)
     report("editor_open_20k", values, baselines);
 }
 
-MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws)
-{
-    return bench::deepestOrdinaryLine(ws, int(kShape.size()));
-}
-
 // A quantity written into the grid cell and posted, as Enter does, until
 // the footer has painted the new totals; beside the same value set on the
 // line without a window.
@@ -155,7 +146,7 @@ void benchEdit(BenchDatabase& db)
         editor->showBreakdown();
         MitsumoriWorkingSet& ws = host.client.ws();
         BreakdownPage& page = *editor->breakdownPage();
-        page.showLine(deepestOrdinaryLine(ws)->data().M_SUB_ID);
+        page.showLine(bench::deepestOrdinaryLine(ws)->data().M_SUB_ID);
         LineGrid* grid = page.DBGrid2;
         const QModelIndex cell
             = grid->model()->index(ws.CDS_MITSUMORI_SUB.currentRow(), grid->columnOf(QStringLiteral("M_SU")));
@@ -174,7 +165,7 @@ void benchEdit(BenchDatabase& db)
     Client client(db.connection);
     MitsumoriWorkingSet& ws = client.ws();
     client.module->records.open(db.mId, OpenMode::Modify);
-    MitsumoriNode* deepest = deepestOrdinaryLine(ws);
+    MitsumoriNode* deepest = bench::deepestOrdinaryLine(ws);
     ws.tree.setFocused(deepest);
     ws.moveCursorTo(deepest);
     ClientDataset& lines = ws.CDS_MITSUMORI_SUB;

@@ -25,19 +25,11 @@ using bench::report;
 constexpr int kRuns = 5;
 constexpr int kKeystrokes = 101;
 
-// Five levels of about twenty lines each: seventeen ordinary lines, a
-// subtotal, two expense lines and, below the top, a closing total;
-// 19,802 lines in all.
-const std::vector<LevelShape> kShape = {{17, 6}, {17, 6}, {17, 5}, {17, 4}, {17, 0}};
-
 const QString kHeaderSql = QStringLiteral("SELECT * FROM T_MITSUMORI WHERE M_ID = ?");
 const QString kLinesSql
     = QStringLiteral("SELECT * FROM T_MITSUMORI_SUB WHERE M_ID = ? ORDER BY NODE_LEVEL, P_M_LINK_ID, M_SUB_ID");
 
-// A main database holding the one large estimate.
-struct BenchDatabase : bench::BenchDatabase {
-    QString mId = writeSampleEstimate(connection, kShape, true, 1);
-};
+using BenchDatabase = bench::LargestEstimateDatabase;
 
 // The rows of the estimate read into plain lists: what any reader must do.
 std::vector<QVariantList> fetchRows(Connection& connection, const QString& mId)
@@ -129,7 +121,7 @@ void benchRollUp(BenchDatabase& db)
     client.module->records.open(db.mId, OpenMode::Modify);
     client.module->calc.recalculateAll();
 
-    MitsumoriNode* deepest = bench::deepestOrdinaryLine(ws, int(kShape.size()));
+    MitsumoriNode* deepest = bench::deepestOrdinaryLine(ws);
     ws.tree.setFocused(deepest);
     ws.moveCursorTo(deepest);
 

@@ -1,5 +1,6 @@
 #include "output/estimate_format.h"
 
+#include "common/file_name.h"
 #include "db/dataset.h"
 
 namespace molvik {
@@ -105,14 +106,9 @@ int EstimateFormat::rowOfId(const ClientDataset& formats, int formatId)
 
 QString EstimateFormat::defaultFileName(const QString& mNo, const QString& kojiName, const QString& extension) const
 {
-    QString name = fileNameKubun == QStringLiteral("見積No") ? formatName + QStringLiteral(" No") + mNo
-                                                             : formatName + QLatin1Char(' ') + kojiName;
-    // A construction name such as "A棟/B棟" must stay one file name.
-    for (QChar& c : name) {
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    }
-    return name + extension;
+    return safeFileName(fileNameKubun == QStringLiteral("見積No") ? formatName + QStringLiteral(" No") + mNo
+                                                                 : formatName + QLatin1Char(' ') + kojiName)
+           + extension;
 }
 
 }  // namespace molvik

@@ -3,11 +3,12 @@
 #include "app/prompter.h"
 #include "common/error.h"
 #include "common/file_in_use.h"
+#include "common/file_name.h"
 #include "common/ui/data_grid.h"
+#include "common/ui/wait_cursor.h"
 #include "db/dataset.h"
 #include "db/excel_export.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -23,20 +24,9 @@ namespace {
 // Enough for every workbook a user keeps open at once.
 constexpr int kNamesTried = 100;
 
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 QString fileNameOf(const QString& caption)
 {
-    QString name = caption.trimmed();
-    for (QChar& c : name)
-        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
-            c = u'_';
+    const QString name = safeFileName(caption.trimmed());
     return name.isEmpty() ? QStringLiteral("Excel") : name;
 }
 
@@ -77,7 +67,7 @@ bool openGridInSpreadsheet(const DataGrid& grid, const QString& caption, Prompte
     }
     QString path;
     try {
-        Hourglass hourglass;
+        const WaitCursor wait;
         path = spreadsheetExportPath(spreadsheetExportFolder(), caption);
         EXCEL_EXPORT(path, *dataset, columns);
     } catch (const Error& e) {

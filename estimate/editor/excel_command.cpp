@@ -5,12 +5,12 @@
 #include "app/settings_store.h"
 #include "common/error.h"
 #include "common/file_in_use.h"
+#include "common/ui/wait_cursor.h"
 #include "db/dm_db_lookup.h"
 #include "estimate/model/mitsumori_module.h"
 #include "output/estimate_workbook.h"
 #include "output/ui/tf_format_list.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -22,15 +22,6 @@ namespace {
 
 const QString kForm = QStringLiteral("F_mitsumori_sub");
 const QString kPathValue = QStringLiteral("Mitsumori_XlsPath");
-
-// The wait cursor for as long as the workbook is being written.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/ui/data_grid.h"
 #include "common/ui/title_label.h"
+#include "common/ui/wait_cursor.h"
 #include "db/csv_export.h"
 #include "db/dataset_model.h"
 #include "db/firebird.h"
@@ -15,7 +16,6 @@
 #include "register/mitsumori_register_rules.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -32,15 +32,6 @@ namespace molvik {
 const QString TF_mitsumori::kForm = QStringLiteral("F_mitsumori");
 
 namespace {
-
-// The busy cursor for one action, restored on every path.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Repainting on every cursor move is off while the list is read again, so a
 // long list is not repainted once per row.
@@ -309,7 +300,7 @@ void TF_mitsumori::reopen()
 
 void TF_mitsumori::loadAll()
 {
-    BusyCursor busy;
+    const WaitCursor wait;
     RepaintOff repaint(*grid());
     const bool hadCurrentRow = CDS_Q_MITSUMORI.isActive() && CDS_Q_MITSUMORI.rowCount() > 0;
     sql_ = mitsumoriListSql(sortClause_);
@@ -338,7 +329,7 @@ void TF_mitsumori::refresh(const QString& id)
 {
     if (sql_.isEmpty())
         return;
-    BusyCursor busy;
+    const WaitCursor wait;
     RepaintOff repaint(*grid());
     const QString target = id.isEmpty() ? currentId() : id;
     const int row = CDS_Q_MITSUMORI.currentRow();
@@ -379,7 +370,7 @@ QString TF_mitsumori::newEstimateId()
 {
     QString id;
     {
-        BusyCursor busy;
+        const WaitCursor wait;
         id = obtainNewEstimateId([this] { return module_->records.INSERT_T_MITSUMORI(); },
                                  [](int ms) { QThread::msleep(ulong(ms)); });
     }
@@ -430,7 +421,7 @@ void TF_mitsumori::deleteSelected()
     const QString id = currentId();
     if (!context_.window.prompter.confirm(QStringLiteral("選択している見積書を削除してよろしいですか？")))
         return;
-    BusyCursor busy;
+    const WaitCursor wait;
     if (!module_->records.MITSUMORI_DELETE(id)) {
         context_.window.prompter.message(MessageKind::Error, QStringLiteral("削除に失敗しました。"));
         return;
@@ -459,7 +450,7 @@ void TF_mitsumori::exportWithDialog()
                                                       QStringLiteral("CSVファイル (*.csv)"));
     if (path.isEmpty())
         return;
-    BusyCursor busy;
+    const WaitCursor wait;
     exportCsv(path);
 }
 
