@@ -75,4 +75,15 @@ inline MitsumoriNode* deepestOrdinaryLine(MitsumoriWorkingSet& ws)
     return deepest;
 }
 
+// The estimate opened without a window, standing on its deepest ordinary
+// line as the user does before typing a quantity.
+inline void openOnDeepestLine(Client& client, const QString& mId)
+{
+    MitsumoriWorkingSet& ws = client.ws();
+    client.module->records.open(mId, OpenMode::Modify);
+    MitsumoriNode* deepest = deepestOrdinaryLine(ws);
+    ws.tree.setFocused(deepest);
+    ws.moveCursorTo(deepest);
+}
+
 }  // namespace molvik::bench

@@ -163,13 +163,9 @@ void benchEdit(BenchDatabase& db)
         editor->close();
     }
     Client client(db.connection);
-    MitsumoriWorkingSet& ws = client.ws();
-    client.module->records.open(db.mId, OpenMode::Modify);
-    MitsumoriNode* deepest = bench::deepestOrdinaryLine(ws);
-    ws.tree.setFocused(deepest);
-    ws.moveCursorTo(deepest);
-    ClientDataset& lines = ws.CDS_MITSUMORI_SUB;
-    const int quantity = ws.lineFields().M_SU;
+    bench::openOnDeepestLine(client, db.mId);
+    ClientDataset& lines = client.ws().CDS_MITSUMORI_SUB;
+    const int quantity = client.ws().lineFields().M_SU;
     for (int run = 0; run < kKeystrokes; ++run) {
         baselines.push_back(millisecondsOf([&] {
             lines.edit();

@@ -118,12 +118,9 @@ void benchRollUp(BenchDatabase& db)
 {
     Client client(db.connection);
     MitsumoriWorkingSet& ws = client.ws();
-    client.module->records.open(db.mId, OpenMode::Modify);
+    bench::openOnDeepestLine(client, db.mId);
     client.module->calc.recalculateAll();
-
-    MitsumoriNode* deepest = bench::deepestOrdinaryLine(ws);
-    ws.tree.setFocused(deepest);
-    ws.moveCursorTo(deepest);
+    ws.moveCursorTo(ws.tree.focused());
 
     ClientDataset& lines = ws.CDS_MITSUMORI_SUB;
     const int quantity = ws.lineFields().M_SU;
