@@ -55,8 +55,13 @@ QString ExcelCommand::chooseOutputPath(const QString& defaultName)
     QFileDialog dialog(window_, QStringLiteral("Excelファイルの作成"), folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Excel ブック (*.xlsx)"), QStringLiteral("Excel 97-2003 ブック (*.xls)")});
+    const QString xls = QStringLiteral("Excel 97-2003 ブック (*.xls)");
+    dialog.setNameFilters({QStringLiteral("Excel ブック (*.xlsx)"), xls});
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // A name typed without its extension takes the chosen type's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, xls](const QString& filter) {
+        dialog.setDefaultSuffix(filter == xls ? QStringLiteral("xls") : QStringLiteral("xlsx"));
+    });
     // The in-use test below guards a workbook that is open; any other is
     // replaced, as every output command does.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
