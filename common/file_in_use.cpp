@@ -78,4 +78,9 @@ bool XLS_OPENED_CHK(const QString& path)
     return libreOfficeLockExists(file) || lockedByAnotherProcess(encoded) || refusesToMove(encoded);
 }
 
+Error fileInUseError(const QString& path)
+{
+    return Error(QDir::toNativeSeparators(path) + QStringLiteral("は使用されているので作成できません。"), kFileInUse);
+}
+
 }  // namespace molvik

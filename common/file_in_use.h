@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error.h"
+
 #include <QString>
 
 namespace molvik {
@@ -10,5 +12,11 @@ namespace molvik {
 // its folder and back (what a Windows share mounted here answers for a file
 // that someone has open). The workbook writers call it before overwriting.
 bool XLS_OPENED_CHK(const QString& path);
+
+// The refusal of a writer whose output file is in use: the path followed by
+// "は使用されているので作成できません。", with the code kFileInUse, so that
+// a command can show it as the warning it is.
+constexpr long kFileInUse = 32;  // ERROR_SHARING_VIOLATION, as the message means
+Error fileInUseError(const QString& path);
 
 }  // namespace molvik

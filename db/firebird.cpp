@@ -651,7 +651,6 @@ struct Statement::Impl {
     std::vector<QByteArray> encoded;   // text parameters, encoded once per execution
     std::unique_ptr<BackgroundFetch> background;
     const unsigned char* row = nullptr;  // the current row's message, while there is one
-    bool hasRow = false;
 
     explicit Impl(Transaction& t) : transaction(t) {}
 
@@ -673,7 +672,6 @@ struct Statement::Impl {
 
     void closeCursor()
     {
-        hasRow = false;
         row = nullptr;
         // The reading thread stops before the cursor goes.
         background.reset();
@@ -889,8 +887,7 @@ qint64 Statement::execute(const Params& params)
     return call([&](ThrowStatusWrapper& st) {
         d.statement->execute(&st, d.transaction.handle(), d.paramMeta(), d.paramBuffer(),
                              withOutput ? d.outMeta : nullptr, withOutput ? d.outBuffer.data() : nullptr);
-        d.hasRow = withOutput;
-        d.row = d.outBuffer.data();
+        d.row = withOutput ? d.outBuffer.data() : nullptr;
         return qint64(d.statement->getAffectedRecords(&st));
     });
 }
@@ -914,15 +911,13 @@ bool Statement::fetch()
         return false;
     if (d.background) {
         d.row = d.background->next();
-        d.hasRow = d.row != nullptr;
     } else {
         const int result = call([&](ThrowStatusWrapper& st) { return d.cursor->fetchNext(&st, d.outBuffer.data()); });
-        d.hasRow = result == Firebird::IStatus::RESULT_OK;
-        d.row = d.outBuffer.data();
+        d.row = result == Firebird::IStatus::RESULT_OK ? d.outBuffer.data() : nullptr;
     }
-    if (!d.hasRow)
+    if (!d.row)
         d.closeCursor();
-    return d.hasRow;
+    return d.row != nullptr;
 }
 
 void Statement::close()
@@ -933,7 +928,7 @@ void Statement::close()
 QVariant Statement::value(int column) const
 {
     const Impl& d = *impl_;
-    if (!d.hasRow || column < 0 || column >= int(d.outFields.size()))
+    if (!d.row || column < 0 || column >= int(d.outFields.size()))
         return {};
     return readField(d.outFields[size_t(column)], d.row);
 }

@@ -8,7 +8,7 @@ namespace molvik {
 
 class Connection;
 
-// The four word lists: item names, specifications, units and remarks.
+// The four word lists: item names (項目), SHIYO texts (規格・摘要), units and remarks.
 enum class WordListKind { Komoku, Shiyo, Tani, Tekiyo };
 
 // What sets one word list apart from the others; everything else about

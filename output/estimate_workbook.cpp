@@ -1103,7 +1103,7 @@ EstimateWorkbook::EstimateWorkbook(const MitsumoriWorkingSet& workingSet, const 
 void EstimateWorkbook::write(const QString& outputPath) const
 {
     if (XLS_OPENED_CHK(outputPath))
-        throw Error(QDir::toNativeSeparators(outputPath) + QStringLiteral("は使用されているので作成できません。"));
+        throw fileInUseError(outputPath);
     if (!QFileInfo(format_.xlsPath).isFile())
         throw Error(QStringLiteral("テンプレートファイルが見つかりません。\nテンプレートファイルが存在しているか確認してください。"));
     Workbook book;

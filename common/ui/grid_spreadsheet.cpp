@@ -52,7 +52,7 @@ QString spreadsheetExportPath(const QString& folder, const QString& caption)
         if (!XLS_OPENED_CHK(path))
             return path;
     }
-    throw Error(dir.filePath(name + QStringLiteral(".xlsx")) + QStringLiteral("は使用されているので作成できません。"));
+    throw fileInUseError(dir.filePath(name + QStringLiteral(".xlsx")));
 }
 
 bool openGridInSpreadsheet(const DataGrid& grid, const QString& caption, Prompter& prompter)

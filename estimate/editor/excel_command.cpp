@@ -86,16 +86,13 @@ bool ExcelCommand::run()
         ws.CDS_MITSUMORI.value(QStringLiteral("KOJI_NAME")).toString(), QStringLiteral(".xlsx")));
     if (path.isEmpty())
         return false;
-    if (XLS_OPENED_CHK(path)) {
-        context_.window.prompter.message(
-            MessageKind::Warning, QDir::toNativeSeparators(path) + QStringLiteral("は使用されているので作成できません。"));
-        return false;
-    }
     try {
         const WaitCursor wait;
         EstimateWorkbook(ws, context_.lookup.CDS_T_KAISYA, format, context_.window.settings.LINK_COLOR).write(path);
     } catch (const Error& e) {
-        context_.window.prompter.message(MessageKind::Error, e.message());
+        // A workbook open elsewhere is refused before anything is written.
+        context_.window.prompter.message(e.code() == kFileInUse ? MessageKind::Warning : MessageKind::Error,
+                                         e.message());
         return false;
     }
     try {

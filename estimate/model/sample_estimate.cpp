@@ -1,6 +1,7 @@
 #include "estimate/model/sample_estimate.h"
 
 #include "common/money.h"
+#include "db/dataset.h"
 #include "db/firebird.h"
 #include "db/schema.h"
 #include "db/upgrade.h"
@@ -131,6 +132,25 @@ QString writeSampleEstimate(Connection& connection, const std::vector<LevelShape
     writer.writeLevel(shape, kinds, 0, QString());
     transaction.commit();
     return writer.mId();
+}
+
+QStringList storedTexts(const ClientDataset& dataset, const std::function<QVariant(int field)>& valueOf,
+                        const QStringList& skipped)
+{
+    const auto text = [](const QVariant& value) {
+        if (!value.isValid() || value.isNull())
+            return QStringLiteral("null");
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>().isNull() ? QStringLiteral("null") : value.value<Money>().toString();
+        return value.toString();
+    };
+    QStringList values;
+    for (int i = 0; i < int(dataset.fields().size()); ++i) {
+        const FieldDef& def = dataset.fields()[size_t(i)];
+        if (!def.computed && !skipped.contains(def.name))
+            values << def.name + QLatin1Char('=') + text(valueOf(i));
+    }
+    return values;
 }
 
 }  // namespace molvik

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace molvik {
 
+class ClientDataset;
 class Connection;
 
 // Makes a main database the way the program makes a new one: base tables,
@@ -28,5 +32,11 @@ struct LevelShape {
 // estimate's id. For the tests and the benchmarks, which need estimates of
 // any size without typing them.
 QString writeSampleEstimate(Connection& connection, const std::vector<LevelShape>& shape, bool kinds, unsigned seed);
+
+// A row's stored (not computed) values but the `skipped` columns, as
+// "NAME=value" texts with null as "null": what the tests compare of whole
+// rows, and show when they differ. `valueOf(field)` reads the row.
+QStringList storedTexts(const ClientDataset& dataset, const std::function<QVariant(int field)>& valueOf,
+                        const QStringList& skipped = {});
 
 }  // namespace molvik

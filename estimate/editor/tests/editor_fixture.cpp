@@ -11,24 +11,9 @@
 namespace molvik::test {
 namespace {
 
-QString text(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("null");
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().isNull() ? QStringLiteral("null") : value.value<Money>().toString();
-    return value.toString();
-}
-
 QStringList storedTexts(const ClientDataset& dataset, RowId row, const QStringList& skipped = {})
 {
-    QStringList values;
-    for (int i = 0; i < int(dataset.fields().size()); ++i) {
-        const FieldDef& def = dataset.fields()[size_t(i)];
-        if (!def.computed && !skipped.contains(def.name))
-            values << def.name + QLatin1Char('=') + text(dataset.valueOf(row, i));
-    }
-    return values;
+    return molvik::storedTexts(dataset, [&](int field) { return dataset.valueOf(row, field); }, skipped);
 }
 
 }  // namespace

@@ -3,22 +3,9 @@
 namespace molvik::test {
 namespace {
 
-QString text(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("null");
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().isNull() ? QStringLiteral("null") : value.value<Money>().toString();
-    return value.toString();
-}
-
 QStringList storedTexts(const ClientDataset& dataset, int row)
 {
-    QStringList values;
-    for (int i = 0; i < int(dataset.fields().size()); ++i)
-        if (!dataset.fields()[size_t(i)].computed)
-            values << dataset.fields()[size_t(i)].name + QLatin1Char('=') + text(dataset.valueAt(row, i));
-    return values;
+    return molvik::storedTexts(dataset, [&](int field) { return dataset.valueAt(row, field); });
 }
 
 }  // namespace
