@@ -1,6 +1,6 @@
 #include "app/program_info.h"
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace molvik {
 

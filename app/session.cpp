@@ -1,8 +1,8 @@
 #include "app/session.h"
 
 #include "app/program_info.h"
-#include "app/prompter.h"
-#include "app/start_password.h"
+#include "common/prompter.h"
+#include "masters/start_password.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 #include "output/templates/template_installer.h"

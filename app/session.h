@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/dm_db_list.h"
-#include "app/settings_record.h"
-#include "app/settings_store.h"
+#include "settings/settings_record.h"
+#include "settings/settings_store.h"
 #include "db/dm_db_lookup.h"
 #include "db/dm_db_m.h"
 #include "db/upgrade.h"

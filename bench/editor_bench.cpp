@@ -4,9 +4,9 @@
 // beside the model's roll-up of the same keystroke without a window.
 // Usage: editor_bench [NAME-FILTER] (figures whose name contains it).
 
-#include "app/prompter.h"
-#include "app/settings_record.h"
-#include "app/settings_store.h"
+#include "common/prompter.h"
+#include "settings/settings_record.h"
+#include "settings/settings_store.h"
 #include "bench/bench_estimate.h"
 #include "bench/bench_support.h"
 #include "estimate/editor/breakdown_page.h"

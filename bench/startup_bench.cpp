@@ -5,7 +5,7 @@
 // Usage: startup_bench [NAME-FILTER]
 // (startup_bench --child attach|session|window DIR is one measured start)
 
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "app/session.h"
 #include "app/ui/tf_main.h"
 #include "bench/bench_support.h"

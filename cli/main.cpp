@@ -1,5 +1,5 @@
 #include "app/program_info.h"
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "app/session.h"
 #include "cli/estimate_commands.h"
 #include "common/error.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_record.h"
+#include "settings/settings_record.h"
 #include "db/firebird.h"
 
 #include <QString>

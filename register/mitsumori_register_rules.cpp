@@ -1,7 +1,7 @@
 #include "register/mitsumori_register_rules.h"
 
 #include "common/money.h"
-#include "db/csv_export.h"
+#include "kit/csv_export.h"
 #include "estimate/model/records.h"
 
 namespace molvik {

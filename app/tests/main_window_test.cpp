@@ -2,8 +2,8 @@
 #include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_menu.h"
-#include "common/ui/list_window_frame.h"
-#include "common/ui/tests/answering_prompter.h"
+#include "kit/ui/list_window_frame.h"
+#include "kit/ui/tests/answering_prompter.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "app/session.h"
-#include "common/ui/tests/answering_prompter.h"
+#include "kit/ui/tests/answering_prompter.h"
 #include "db/firebird.h"
 #include "db/schema.h"
 #include "testsupport/firebird_server.h"

@@ -1,11 +1,11 @@
 #include "app/session.h"
-#include "app/tests/modal_answerer.h"
+#include "kit/ui/tests/modal_answerer.h"
 #include "app/ui/color_swatch.h"
 #include "app/ui/tf_auto_save_select.h"
 #include "app/ui/tf_kankyo.h"
 #include "app/ui/tf_main.h"
-#include "common/ui/tests/answering_prompter.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/tests/answering_prompter.h"
+#include "kit/ui/windows_color.h"
 #include "testsupport/temp_env.h"
 
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 #include "app/session.h"
-#include "app/start_password.h"
-#include "app/tests/modal_answerer.h"
+#include "masters/start_password.h"
+#include "kit/ui/tests/modal_answerer.h"
 #include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_password.h"
-#include "common/ui/tests/answering_prompter.h"
+#include "kit/ui/tests/answering_prompter.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>

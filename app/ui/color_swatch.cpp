@@ -1,6 +1,6 @@
 #include "app/ui/color_swatch.h"
 
-#include "common/ui/windows_color.h"
+#include "kit/ui/windows_color.h"
 
 #include <QColorDialog>
 #include <QMouseEvent>

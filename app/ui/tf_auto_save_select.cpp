@@ -1,6 +1,6 @@
 #include "app/ui/tf_auto_save_select.h"
 
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "common/error.h"
 #include "app/session.h"
 

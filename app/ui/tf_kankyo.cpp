@@ -1,13 +1,13 @@
 #include "app/ui/tf_kankyo.h"
 
-#include "app/kankyo_settings.h"
-#include "app/prompter.h"
+#include "settings/kankyo_settings.h"
+#include "common/prompter.h"
 #include "common/error.h"
 #include "app/session.h"
 #include "app/ui/color_swatch.h"
 #include "app/ui/hint_switch.h"
-#include "common/ui/field_keys.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/field_keys.h"
+#include "kit/ui/windows_color.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "app/ui/tf_password.h"
 
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "common/error.h"
 #include "app/session.h"
-#include "app/start_password.h"
+#include "masters/start_password.h"
 #include "app/ui/hint_switch.h"
-#include "common/ui/field_keys.h"
-#include "common/ui/title_label.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/field_keys.h"
+#include "kit/ui/title_label.h"
+#include "kit/ui/windows_color.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "estimate/editor/breakdown_page.h"
 
-#include "app/prompter.h"
-#include "app/settings_record.h"
-#include "common/ui/window_context.h"
+#include "common/prompter.h"
+#include "settings/settings_record.h"
+#include "kit/ui/window_context.h"
 #include "estimate/editor/line_dialogs.h"
 #include "estimate/editor/tf_calculator.h"
 #include "estimate/model/line_kind.h"

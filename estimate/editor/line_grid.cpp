@@ -1,8 +1,8 @@
 #include "estimate/editor/line_grid.h"
 
-#include "app/settings_record.h"
+#include "settings/settings_record.h"
 #include "common/display_format.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/windows_color.h"
 #include "estimate/model/line_commands.h"
 #include "estimate/model/line_display.h"
 #include "estimate/model/working_set.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/window_context.h"
+#include "kit/ui/window_context.h"
 
 #include <QString>
 

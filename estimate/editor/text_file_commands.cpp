@@ -1,7 +1,7 @@
 #include "estimate/editor/text_file_commands.h"
 
-#include "app/prompter.h"
-#include "app/settings_store.h"
+#include "common/prompter.h"
+#include "settings/settings_store.h"
 #include "common/error.h"
 #include "estimate/model/mitsumori_module.h"
 

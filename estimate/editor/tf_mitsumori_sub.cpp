@@ -1,8 +1,8 @@
 #include "estimate/editor/tf_mitsumori_sub.h"
 
-#include "app/prompter.h"
-#include "app/settings_record.h"
-#include "app/settings_store.h"
+#include "common/prompter.h"
+#include "settings/settings_record.h"
+#include "settings/settings_store.h"
 #include "common/display_format.h"
 #include "common/error.h"
 #include "estimate/editor/breakdown_page.h"

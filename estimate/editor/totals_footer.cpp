@@ -1,11 +1,11 @@
 #include "estimate/editor/totals_footer.h"
 
-#include "app/prompter.h"
-#include "app/settings_record.h"
+#include "common/prompter.h"
+#include "settings/settings_record.h"
 #include "common/display_format.h"
 #include "common/money.h"
-#include "common/ui/title_label.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/title_label.h"
+#include "kit/ui/windows_color.h"
 #include "estimate/model/fields.h"
 #include "estimate/model/mitsumori_module.h"
 

@@ -1,10 +1,10 @@
 #include "masters/ui/tf_kaisya.h"
 
-#include "app/prompter.h"
-#include "app/settings_record.h"
+#include "common/prompter.h"
+#include "settings/settings_record.h"
 #include "common/error.h"
-#include "common/ui/title_label.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/title_label.h"
+#include "kit/ui/windows_color.h"
 #include "masters/company.h"
 
 #include <QComboBox>

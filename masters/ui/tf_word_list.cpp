@@ -1,8 +1,8 @@
 #include "masters/ui/tf_word_list.h"
 
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "common/error.h"
-#include "common/ui/data_grid.h"
+#include "kit/ui/data_grid.h"
 #include "db/dataset.h"
 #include "masters/ui/tf_word_sub.h"
 

@@ -1,7 +1,7 @@
 #include "masters/ui/tf_word_sub.h"
 
-#include "app/prompter.h"
-#include "common/ui/title_label.h"
+#include "common/prompter.h"
+#include "kit/ui/title_label.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/edit_dialog_frame.h"
+#include "kit/ui/edit_dialog_frame.h"
 #include "masters/word_list.h"
 
 #include <memory>

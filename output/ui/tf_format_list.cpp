@@ -1,8 +1,8 @@
 #include "output/ui/tf_format_list.h"
 
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "common/error.h"
-#include "common/ui/data_grid.h"
+#include "kit/ui/data_grid.h"
 #include "output/ui/tf_format_sub.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/pick_list_frame.h"
+#include "kit/ui/pick_list_frame.h"
 #include "output/formats.h"
 
 #include <functional>

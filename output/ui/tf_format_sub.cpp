@@ -1,6 +1,6 @@
 #include "output/ui/tf_format_sub.h"
 
-#include "app/prompter.h"
+#include "common/prompter.h"
 #include "output/ui/tf_format_sub_midashi.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/ui/list_window_frame.h"
-#include "common/ui/window_context.h"
+#include "kit/ui/list_window_frame.h"
+#include "kit/ui/window_context.h"
 #include "db/dataset.h"
 #include "estimate/model/records.h"
 

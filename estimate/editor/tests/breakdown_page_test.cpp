@@ -3,7 +3,7 @@
 #include "estimate/editor/tf_calculator.h"
 #include "estimate/editor/line_tree_model.h"
 #include "estimate/editor/tests/editor_fixture.h"
-#include "common/ui/windows_color.h"
+#include "kit/ui/windows_color.h"
 #include "estimate/model/line_kind.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings_record.h"
-#include "app/settings_store.h"
+#include "settings/settings_record.h"
+#include "settings/settings_store.h"
 #include "db/dm_db_lookup.h"
 #include "estimate/editor/tests/scripted_prompter.h"
 #include "estimate/editor/tf_mitsumori_sub.h"

@@ -1,0 +1,150 @@
+#include "kit/ui/pick_list_frame.h"
+
+#include "common/prompter.h"
+#include "settings/settings_store.h"
+#include "kit/ui/data_grid.h"
+#include "db/dataset.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace molvik {
+
+namespace {
+
+const QString kTop = QStringLiteral("Top");
+const QString kLeft = QStringLiteral("Left");
+const QString kWidth = QStringLiteral("Width");
+const QString kHeight = QStringLiteral("Height");
+
+}  // namespace
+
+PickListFrame::PickListFrame(const WindowContext& context, const QString& formName, QSize minimumSize,
+                             QWidget* parent)
+    : QDialog(parent), context_(context), formName_(formName), layout_(context.settings, formName)
+{
+    setObjectName(formName);
+    setModal(true);
+    setMinimumSize(minimumSize);
+    grid_ = new DataGrid(context.settings, RowColouring::Plain, this);
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(true);
+    panels_[0] = new QLabel(statusBar_);
+    panels_[0]->setMinimumWidth(80);
+    panels_[1] = new QLabel(QStringLiteral("行ダブルクリックで書込み"), statusBar_);
+    statusBar_->addWidget(panels_[0]);
+    statusBar_->addWidget(panels_[1], 1);
+
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    column_->addWidget(grid_, 1);
+    column_->addWidget(statusBar_);
+
+    connect(grid_, &DataGrid::rowActivated, this, &PickListFrame::choose);
+    connect(grid_, &DataGrid::titleClicked, this, &PickListFrame::sortBy);
+    connect(grid_, &DataGrid::upFromFirstRow, this, [this] { focusNextPrevChild(false); });
+}
+
+PickListFrame::~PickListFrame() = default;
+
+void PickListFrame::setUpGrid(ClientDataset& dataset, const std::vector<GridColumn>& designed,
+                              const QString& stretchField, const QString& codeField)
+{
+    stretchField_ = stretchField;
+    codeField_ = codeField;
+    grid_->showDataset(dataset, layout_.columns(designed));
+}
+
+void PickListFrame::addAboveGrid(QWidget* widget)
+{
+    column_->insertWidget(column_->indexOf(grid_), widget);
+}
+
+QString PickListFrame::statusText(int panel) const
+{
+    return panels_[panel]->text();
+}
+
+void PickListFrame::updateCount()
+{
+    const ClientDataset* dataset = grid_->dataset();
+    const int rows = dataset && dataset->isActive() ? dataset->rowCount() : 0;
+    panels_[0]->setText(QLocale(QLocale::Japanese, QLocale::Japan).toString(rows) + QStringLiteral(" 件"));
+}
+
+bool PickListFrame::mayChange()
+{
+    if (!allowed_ || allowed_())
+        return true;
+    context_.prompter.message(MessageKind::Warning, QStringLiteral("実行する権限がありません。"));
+    return false;
+}
+
+void PickListFrame::choose()
+{
+    if (!grid_->currentIndex().isValid())
+        return;
+    chosen_ = true;
+    accept();
+}
+
+void PickListFrame::sortBy(const QString& clickedField)
+{
+    ClientDataset* dataset = grid_->dataset();
+    if (!dataset || !dataset->isActive())
+        return;
+    std::vector<ClientDataset::SortKey> keys;
+    for (const QString& field : {sortFieldFor(clickedField), codeField_}) {
+        const int index = dataset->fieldIndex(field);
+        if (index >= 0)
+            keys.push_back({index});
+    }
+    if (!keys.empty())
+        dataset->sort(keys);
+}
+
+void PickListFrame::showEvent(QShowEvent* event)
+{
+    if (!placed_)
+        restorePlacement();
+    QDialog::showEvent(event);
+    if (!layout_.restored() && !stretchField_.isEmpty())
+        grid_->fitColumn(stretchField_, 1);
+}
+
+void PickListFrame::restorePlacement()
+{
+    placed_ = true;
+    const SettingsStore& store = context_.store;
+    move(store.windowInt(formName_, kLeft, 120), store.windowInt(formName_, kTop, 120));
+    const int width = store.windowInt(formName_, kWidth, 0);
+    const int height = store.windowInt(formName_, kHeight, 0);
+    if (width > 0 && height > 0)
+        resize(width, height);
+}
+
+void PickListFrame::savePlacement()
+{
+    SettingsStore& store = context_.store;
+    try {
+        store.writeWindowValue(formName_, kTop, y());
+        store.writeWindowValue(formName_, kLeft, x());
+        store.writeWindowValue(formName_, kWidth, width());
+        store.writeWindowValue(formName_, kHeight, height());
+    } catch (const Error&) {
+        // The placement is a convenience; the choice still counts.
+    }
+}
+
+void PickListFrame::done(int result)
+{
+    if (placed_)
+        savePlacement();
+    layout_.save(*grid_);
+    QDialog::done(result);
+}
+
+}  // namespace molvik
