@@ -1,12 +1,14 @@
 #include "app/session.h"
 
 #include "app/program_info.h"
+#include "backup/template_switch.h"
 #include "common/prompter.h"
 #include "masters/start_password.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 #include "output/templates/template_installer.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -23,6 +25,11 @@ QString serverAdvice()
                           "　②　ネットワークが物理的に切断されていないか。\n"
                           "　③　ファイアウォールでポートの3050番が塞がれていないか。\n"
                           "　④　アプリケーションの環境設定に正しい接続情報が登録されているか。");
+}
+
+QString defaultBackupFolder()
+{
+    return SettingsStore::documentsFolder() + QStringLiteral("/Tarvek/backup");
 }
 
 }  // namespace
@@ -77,6 +84,10 @@ void Session::openDatabases(Prompter& prompter)
     } catch (const Error& error) {
         prompter.message(MessageKind::Warning, error.message());
     }
+    // As an installation would have made it: without it every exit would
+    // report the automatic backup's missing folder.
+    if (settings_.BACKUPPath == defaultBackupFolder())
+        QDir().mkpath(settings_.BACKUPPath);
     // A master that cannot be read leaves the program in its reduced mode
     // without a message of its own.
     if (!DM_db_lookup.Master_Open(DM_db_m.SQLC_DB))
@@ -241,6 +252,27 @@ void Session::closeDatabases(Prompter& prompter)
         } catch (const Error& e) {
             prompter.message(MessageKind::Error, e.message());
         }
+    }
+}
+
+void Session::reopenAfterRestore(Prompter& prompter)
+{
+    dbUnavailable_ = true;
+    reconnectMainDatabase(prompter);
+    if (!mainDatabaseConnected() || !upgradeSchema(prompter))
+        return;
+    if (!DM_db_lookup.Master_Open(DM_db_m.SQLC_DB))
+        return;
+    dbUnavailable_ = false;
+    offerTemplateSwitch(DM_db_lookup.CDS_T_FORMAT, DM_db_m.SQLC_DB, upgradeEnvironment().templatesFolder, prompter);
+}
+
+void Session::reconnectMainDatabase(Prompter& prompter)
+{
+    try {
+        DM_db_m.SQLC_DB = Connection::attach(DM_db_m.mainParams());
+    } catch (const Error& e) {
+        prompter.message(MessageKind::Error, e.message());
     }
 }
 

@@ -90,6 +90,12 @@ public:
     bool mainDatabaseConnected() const { return DM_db_m.SQLC_DB.isOpen(); }
     void closeDatabases(Prompter& prompter);
 
+    // After a restore replaced the main database: connects it again, brings
+    // it up to date, reloads the masters and checks the template paths.
+    void reopenAfterRestore(Prompter& prompter);
+    // Connects the main database again after a restore that did not happen.
+    void reconnectMainDatabase(Prompter& prompter);
+
 private:
     void reportOpenFailure(const OpenResult& result, Prompter& prompter);
     bool upgradeSchema(Prompter& prompter);

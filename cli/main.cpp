@@ -1,11 +1,13 @@
 #include "app/program_info.h"
 #include "common/prompter.h"
 #include "app/session.h"
+#include "backup/database_backup.h"
 #include "cli/estimate_commands.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <functional>
@@ -132,6 +134,51 @@ int dbInfo(const Options& options)
 
 int usage();
 
+// gbak as the dialogs find it, but nobody is asked to point at it.
+Gbak gbakFor(Session& session, const QString& purpose)
+{
+    const QString found = Gbak::locate(session.store().GBAKPath());
+    if (found.isEmpty())
+        throw Error(QStringLiteral("データベースを%1するためのユーティリティ「gbak」が見つかりません。").arg(purpose));
+    return Gbak(found);
+}
+
+// The whole main database into FILE, as the backup dialog writes it.
+int backup(const Options& options)
+{
+    if (options.args.size() != 1)
+        return usage();
+    Session session;
+    StderrPrompter prompter;
+    readSettings(session, options, prompter);
+    const QString file = QFileInfo(options.args.first()).absoluteFilePath();
+    backupDatabase(gbakFor(session, QStringLiteral("バックアップ")),
+                   TDM_db_m::paramsFor(session.settings(), session.settings().DBPath), file);
+    out() << "backup\t" << file << '\n';
+    return 0;
+}
+
+// Replaces the main database with the backup FILE, as the restore dialog
+// does, then starts up on it (upgrade, masters).
+int restore(const Options& options)
+{
+    if (options.args.size() != 1)
+        return usage();
+    Session session;
+    StderrPrompter prompter;
+    readSettings(session, options, prompter);
+    const ConnectParams database = TDM_db_m::paramsFor(session.settings(), session.settings().DBPath);
+    const Gbak gbak = gbakFor(session, QStringLiteral("復元"));
+    if (attachedCount(database) >= 2)
+        throw Error(QStringLiteral("他にデータベース接続者がいるのでリストアできません。"));
+    restoreDatabase(gbak, database, QFileInfo(options.args.first()).absoluteFilePath());
+    session.openDatabases(prompter);
+    if (session.dbUnavailable())
+        throw Error(QStringLiteral("データベースを開けませんでした。"));
+    out() << "restored\t" << database.database << '\n';
+    return 0;
+}
+
 // The estimate subcommands, on the program's start-up.
 int estimate(const Options& options)
 {
@@ -154,6 +201,8 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("upgrade"), {"upgrade                 bring the main database up to date", upgrade}},
         {QStringLiteral("version"), {"version                 start up, then print program and Firebird versions", version}},
         {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
+        {QStringLiteral("backup"), {"backup FILE             back the main database up into FILE (gbak)", backup}},
+        {QStringLiteral("restore"), {"restore FILE            replace the main database with the backup FILE", restore}},
         {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
     };
     return table;

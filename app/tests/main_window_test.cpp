@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -163,6 +164,33 @@ TEST_F(MainWindowTest, SingleEstimateModeReportsTheMissingEditorAndEnds)
     EXPECT_TRUE(ended.wait(5000));
     EXPECT_EQ(prompter.shown.back(), (Shown{QStringLiteral("error"), QStringLiteral("見積書を開けませんでした。")}));
     EXPECT_TRUE(enabledOfTheTen(window).empty());
+}
+
+}  // namespace
+}  // namespace molvik
+
+namespace molvik {
+namespace {
+
+// The shutdown starts the automatic backup and goes on without waiting; the
+// backup runs on in a process of its own after the program has let go of the
+// database, and completes into the next file of the rotation.
+TEST_F(MainWindowTest, ClosingStartsTheAutomaticBackupThatOutlivesTheShutdown)
+{
+    const QString file = env.path("Documents/Tarvek/backup/auto2.gbk");
+    {
+        auto window = start();
+        ASSERT_FALSE(session->dbUnavailable());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->action(QStringLiteral("A_BACKUP"))->isEnabled(); }, 10000));
+        window->close();
+        EXPECT_FALSE(session->mainDatabaseConnected());
+    }
+    session.reset();
+    EXPECT_EQ(store().BackUpCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file) && !QFile::exists(file + ".part"); }, 60000));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    for (const Shown& shown : prompter.shown)
+        EXPECT_NE(shown.kind, QStringLiteral("error")) << shown;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "app/ui/tf_menu.h"
 #include "app/ui/tf_password.h"
 #include "app/ui/tf_version.h"
+#include "backup/ui/tf_backup.h"
+#include "backup/ui/tf_restore.h"
 #include "kit/ui/window_context.h"
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
@@ -29,7 +31,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -110,6 +111,7 @@ TF_main::TF_main(Session& session, Prompter& prompter, QStringList arguments)
     createMenus();
     createToolPages();
     connectActions();
+    autoBackup = [this] { runAutoBackup(); };
 
     session_.readSettings(prompter_);
 
@@ -236,8 +238,9 @@ void TF_main::connectActions()
     childAction("A_M_GYOSYA", [this] { notAvailable(); });
     childAction("A_MENU", [this] { showMenuWindow(); });
     on("A_M_KAISYA", &TF_main::openOwnCompany);
-    for (const char* name : {"A_BACKUP", "A_RESTORE", "A_YUBIN_UTIL"})
-        on(name, &TF_main::notAvailable);
+    on("A_BACKUP", &TF_main::openBackup);
+    on("A_RESTORE", &TF_main::openRestore);
+    on("A_YUBIN_UTIL", &TF_main::notAvailable);
     on("A_KANKYO", &TF_main::openSettings);
 
     on("A_M_REFRESH", &TF_main::refreshMasters);
@@ -366,6 +369,39 @@ void TF_main::showMenuWindow()
     if (F_menu->isMinimized())
         F_menu->showNormal();
     mdiArea_->setActiveSubWindow(F_menu);
+}
+
+WaitPanel TF_main::waitPanel()
+{
+    return {[this](const QString& firstLine) { showWaitPanel(firstLine); }, [this] { hideWaitPanel(); }};
+}
+
+void TF_main::openBackup()
+{
+    TF_backup dialog(WindowContext{session_.settings(), session_.store(), prompter_}, session_.DM_db_m.mainParams(),
+                     GetProductVersion(), waitPanel(), this);
+    dialog.exec();
+}
+
+// The dialog leaves the main database disconnected; whatever became of the
+// restore, the program goes on connected to what is there now.
+void TF_main::openRestore()
+{
+    {
+        TF_restore dialog(WindowContext{session_.settings(), session_.store(), prompter_}, session_.DM_db_m.SQLC_DB,
+                          session_.DM_db_m.mainParams(), waitPanel(), this);
+        dialog.afterRestore = [this] { session_.reopenAfterRestore(prompter_); };
+        dialog.exec();
+    }
+    if (!session_.mainDatabaseConnected())
+        session_.reconnectMainDatabase(prompter_);
+}
+
+void TF_main::runAutoBackup()
+{
+    TF_backup hidden(WindowContext{session_.settings(), session_.store(), prompter_}, session_.DM_db_m.mainParams(),
+                     GetProductVersion(), waitPanel(), this);
+    hidden.AUTO_BACKUP_EXE();
 }
 
 void TF_main::notAvailable()
@@ -589,10 +625,6 @@ void TF_main::closeEvent(QCloseEvent* event)
         session_.savePlacement(QRect(pos(), size()), isMaximized());
     } catch (const Error& e) {
         prompter_.message(MessageKind::Error, e.message());
-    }
-    if (session_.mainDatabaseConnected()) {
-        // Gives a backup tool started just before time to attach first.
-        QThread::msleep(500);
     }
     session_.closeDatabases(prompter_);
     hideWaitPanel();

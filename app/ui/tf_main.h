@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/ui/wait_panel.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -36,8 +38,8 @@ public:
     QMdiArea* mdiArea() const { return mdiArea_; }
     QWidget* menuWindow() const;
 
-    // The automatic backup at exit, once backups exist: started (not waited
-    // for) when Session::autoBackupDue() allows it.
+    // The automatic backup at exit, when Session::autoBackupDue() allows it:
+    // started in a process of its own, not waited for (runAutoBackup).
     std::function<void()> autoBackup;
 
 signals:
@@ -64,6 +66,10 @@ private:
     void showMenuWindow();
     void showRegister();
     void notAvailable();
+    WaitPanel waitPanel();
+    void openBackup();
+    void openRestore();
+    void runAutoBackup();
     void openSettings();
     void openOwnCompany();
     void refreshMasters();

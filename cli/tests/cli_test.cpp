@@ -1,4 +1,5 @@
 #include "common/cp932.h"
+#include "db/firebird_root.h"
 #include "testsupport/temp_env.h"
 
 #include <QDate>
@@ -172,4 +173,51 @@ TEST(Cli, EstimateFailuresSayWhatWentWrongAndLeaveNothingBehind)
     EXPECT_EQ(missing.err, QStringLiteral("見積データ（0000009999）が見つかりません。\n"));
     EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("delete"), QStringLiteral("0000009999")})).exitCode, 1);
     EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("show")})).exitCode, 2);
+}
+
+// The same code as the dialogs: a backup, a change, the restore gives the
+// state at backup time back; a second client attached refuses the restore.
+TEST(Cli, BackupAndRestoreOfTheMainDatabase)
+{
+    test::TempEnv env;
+    const QStringList databases = {QStringLiteral("--db"), env.path(QStringLiteral("data/DATA.FDB")), QStringLiteral("--zip"),
+                                   env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
+    const QString estimateFile = env.path(QStringLiteral("in.txt"));
+    writeEstimateFile(estimateFile);
+    ASSERT_EQ(cli(inDatabases(env, {QStringLiteral("import"), estimateFile})).exitCode, 0);
+    const QString listed = cli(inDatabases(env, {QStringLiteral("list")})).out;
+    ASSERT_TRUE(listed.contains(QStringLiteral("㈱髙橋邸 改修工事"))) << listed.toStdString();
+
+    const QString file = env.path(QStringLiteral("saved.GBK"));
+    const CliRun backup = cli(databases + QStringList{QStringLiteral("backup"), file});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err.toStdString();
+    EXPECT_EQ(backup.out, QStringLiteral("backup\t") + file + QLatin1Char('\n'));
+    ASSERT_EQ(cli(inDatabases(env, {QStringLiteral("import"), estimateFile})).exitCode, 0);
+    ASSERT_NE(cli(inDatabases(env, {QStringLiteral("list")})).out, listed);
+
+    const CliRun restore = cli(databases + QStringList{QStringLiteral("restore"), file});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err.toStdString();
+    EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("list")})).out, listed);
+
+    // Another client, on the program's own Firebird root.
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& assignment : FirebirdRoot::environmentFor(FirebirdRoot::defaultFolder()))
+        environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+    holder.setProcessEnvironment(environment);
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), env.path(QStringLiteral("data/DATA.FDB"))});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("SELECT 'attached' FROM RDB$DATABASE;\n");
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    const CliRun refused = cli(databases + QStringList{QStringLiteral("restore"), file});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("他にデータベース接続者がいるのでリストアできません。")))
+        << refused.err.toStdString();
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+
+    const CliRun notABackup = cli(databases + QStringList{QStringLiteral("restore"), estimateFile});
+    EXPECT_EQ(notABackup.exitCode, 1);
+    EXPECT_TRUE(notABackup.err.startsWith(QStringLiteral("データベースの復元に失敗しました。"))) << notABackup.err.toStdString();
+    EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("list")})).out, listed);
 }
