@@ -2,14 +2,13 @@
 // the client dataset, as the list window does) beside a bare fetch of the
 // same query. Usage: register_bench [NAME-FILTER]
 
+#include "bench/bench_register.h"
 #include "bench/bench_support.h"
-#include "common/money.h"
 #include "db/dataset.h"
 #include "db/firebird.h"
 #include "estimate/model/mitsumori_list.h"
 #include "estimate/model/sample_estimate.h"
 
-#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,28 +19,6 @@ namespace {
 
 constexpr int kEstimates = 100000;
 constexpr int kRuns = 5;
-
-void fillRegister(Connection& connection)
-{
-    Transaction transaction(connection);
-    Statement employee(transaction, QStringLiteral("INSERT INTO T_GYOSYA (GYOSYA_ID, GYOSYA_CD, GYOSYA_NAME,"
-                                                   " GYOSYA_NAME_S, GYOSYA_NAME_KANA, SYAIN_FLG) VALUES (?, ?, ?, ?, ?, ?)"));
-    employee.execute({QStringLiteral("0000000001"), QStringLiteral("001"), QStringLiteral("髙橋　一郎"),
-                      QStringLiteral("髙橋"), QStringLiteral("たかはし"), QStringLiteral("1")});
-    Statement insert(transaction, QStringLiteral("INSERT INTO T_MITSUMORI (M_ID, M_NO, INSERT_DATE, CUST_NAME, KOJI_NAME,"
-                                                 " M_DATE, M_KEI, M_KEI_KOMI, TANTO_ID, JYOKYO_FLG)"
-                                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QDateTime inserted(QDate(2026, 4, 1), QTime(9, 0));
-    for (int i = 1; i <= kEstimates; ++i) {
-        const qint64 amount = qint64(i % 997) * 12345;
-        insert.execute({QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), QString::number(i), inserted,
-                        QStringLiteral("㈱サンプル建設 第%1支店").arg(i % 50), QStringLiteral("第%1期 改修工事").arg(i),
-                        inserted.addDays(i % 365), QVariant::fromValue(Money::fromInt(amount)),
-                        QVariant::fromValue(Money::fromInt(amount + amount / 10)),
-                        i % 3 ? QVariant(QStringLiteral("0000000001")) : QVariant(), QStringLiteral("見積")});
-    }
-    transaction.commit();
-}
 
 }  // namespace
 }  // namespace molvik
@@ -57,7 +34,7 @@ int main(int argc, char** argv)
         params.database = dir.path() + QStringLiteral("/REGISTER.FDB");
         Connection connection = Connection::create(params);
         prepareMainDatabase(connection);
-        fillRegister(connection);
+        bench::fillRegister(connection, kEstimates);
         const QString sql = mitsumoriListSql(mitsumoriListSortClause(QStringLiteral("登録順")));
 
         const auto load = [&] {
