@@ -1,4 +1,5 @@
 #include "app/session.h"
+#include "backup/database_backup.h"
 #include "kit/ui/tests/answering_prompter.h"
 #include "db/firebird.h"
 #include "db/schema.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -212,6 +214,34 @@ TEST(Session, ServesTheSameDatabasesThroughAPrivateServer)
     EXPECT_TRUE(session.fbServerVersion().contains(QStringLiteral("Firebird 3"))) << session.fbServerVersion().toStdString();
     EXPECT_EQ(session.fbOdsVersion(), QStringLiteral("12.0"));
     session.keepAlive();
+    session.closeDatabases(answered);
+}
+
+// After a restore the session connects the restored file, brings it up to
+// date and reloads the masters; its templates exist, so nothing is asked.
+// The default backup folder is there from the start.
+TEST(Session, ReopensTheRestoredDatabaseWithItsMasters)
+{
+    test::TempEnv env;
+    test::AnsweringPrompter answered;
+    Session session(env.path("program"));
+    session.readSettings(answered);
+    session.openDatabases(answered);
+    ASSERT_FALSE(session.dbUnavailable());
+    EXPECT_TRUE(QFileInfo(session.settings().BACKUPPath).isDir());
+
+    const Gbak gbak(Gbak::locate(QString()));
+    const QString file = env.path("taken.GBK");
+    backupDatabase(gbak, session.DM_db_m.mainParams(), file);
+    executeInOwnTransaction(session.DM_db_m.SQLC_DB, QStringLiteral("DELETE FROM T_FORMAT"));
+    session.DM_db_m.SQLC_DB.close();
+    restoreDatabase(gbak, session.DM_db_m.mainParams(), file);
+
+    session.reopenAfterRestore(answered);
+    EXPECT_TRUE(session.mainDatabaseConnected());
+    EXPECT_FALSE(session.dbUnavailable());
+    EXPECT_EQ(session.DM_db_lookup.CDS_T_FORMAT.rowCount(), 14);
+    EXPECT_TRUE(answered.shown.empty()) << answered.shown[0];
     session.closeDatabases(answered);
 }
 

@@ -387,13 +387,11 @@ void TF_main::openBackup()
 // restore, the program goes on connected to what is there now.
 void TF_main::openRestore()
 {
-    {
-        TF_restore dialog(WindowContext{session_.settings(), session_.store(), prompter_}, session_.DM_db_m.SQLC_DB,
-                          session_.DM_db_m.mainParams(), waitPanel(), this);
-        dialog.afterRestore = [this] { session_.reopenAfterRestore(prompter_); };
-        dialog.exec();
-    }
-    if (!session_.mainDatabaseConnected())
+    TF_restore dialog(WindowContext{session_.settings(), session_.store(), prompter_}, session_.DM_db_m.SQLC_DB,
+                      session_.DM_db_m.mainParams(), waitPanel(), this);
+    dialog.afterRestore = [this] { session_.reopenAfterRestore(prompter_); };
+    dialog.exec();
+    if (!dialog.restored() && !session_.mainDatabaseConnected())
         session_.reconnectMainDatabase(prompter_);
 }
 
