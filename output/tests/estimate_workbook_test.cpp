@@ -568,11 +568,9 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgra
     installDefaultTemplates(folder);
     ClientDataset& formats = lookup.CDS_T_FORMAT;
     std::vector<int> ids;
-    std::vector<bool> budget;
     for (int row = 0; row < formats.rowCount(); ++row) {
         formats.setCurrentRow(row);
         ids.push_back(formats.value(QStringLiteral("FORMAT_ID")).toInt());
-        budget.push_back(formats.value(QStringLiteral("M_KEI_FLG")).toString().isEmpty());
         formats.edit();
         formats.setValue(QStringLiteral("XLS_PATH"),
                          QDir(folder).filePath(QFileInfo(formats.value(QStringLiteral("XLS_PATH")).toString()).fileName()));
@@ -580,14 +578,33 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgra
     }
     ASSERT_TRUE(formats.applyUpdates(db.connection, {QStringLiteral("T_FORMAT"), {QStringLiteral("FORMAT_ID")}}).ok());
     ASSERT_EQ(ids.size(), 14u);
+    const auto figure = [&](const char* field) {
+        const Money value = client->ws().CDS_MITSUMORI.value(QLatin1String(field)).value<Money>();
+        return QLocale(QLocale::English).toString(value.toDouble(), 'f', 0);
+    };
+    // The totals each form prints: the budget forms the execution side.
+    const QStringList estimateFigures{figure("M_KEI_KOMI"), figure("M_KEI"), figure("M_TAX")};
+    const QStringList budgetFigures{figure("NET_KEI_KOMI1"), figure("NET_KEI1"), figure("NET_TAX1")};
     QStringList written;
+    std::vector<QStringList> printed;
     for (int id : ids) {
         written << path(QStringLiteral("default_%1.xlsx").arg(id));
         writeEstimateWorkbook(*client->module, lookup, mId, written.back(), id, 12);
         Readback book(written.back(), path(QStringLiteral("r.xlsx")));
         EXPECT_EQ(book.sheets().value(1), QStringLiteral("内訳一覧")) << id;
+        const EstimateFormat f = EstimateFormat::fromRow(formats, EstimateFormat::rowOfId(formats, id));
+        printed.push_back(f.outputs(Item::MKei) ? estimateFigures : budgetFigures);
     }
     writeEstimateWorkbook(*client->module, lookup, mId, path(QStringLiteral("selected.xlsx")), std::nullopt, 12);
+    // Without tax the cover shows the total without tax and the company's remark.
+    EstimateFormat taxOff = EstimateFormat::fromRow(formats, EstimateFormat::selectedRow(formats));
+    taxOff.taxFlg = false;
+    written << path(QStringLiteral("tax_off.xlsx"));
+    EstimateWorkbook(client->ws(), lookup.CDS_T_KAISYA, taxOff, 12).write(written.back());
+    const QString remark = client->ws().companyValue(QStringLiteral("ZEI_STR")).toString();
+    ASSERT_FALSE(remark.isEmpty());
+    printed.push_back({figure("M_KEI"), remark});
+
     if (!libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     expectLibreOfficeAgrees(written, path(QStringLiteral("r.xlsx")));
@@ -595,23 +612,45 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgra
     const QString pdfs = path(QStringLiteral("pdf"));
     QDir().mkpath(pdfs);
     convertWithLibreOffice(written, QStringLiteral("pdf"), pdfs);
-    const auto figure = [&](const char* field) {
-        return QLocale(QLocale::English).toString(client->ws().CDS_MITSUMORI.value(QLatin1String(field)).value<Money>().toDouble(), 'f', 0);
-    };
-    const QStringList estimateFigures{figure("M_KEI_KOMI"), figure("M_KEI"), figure("M_TAX")};
-    const QStringList budgetFigures{figure("NET_KEI_KOMI1"), figure("NET_KEI1"), figure("NET_TAX1")};
-    for (size_t i = 0; i < ids.size(); ++i) {
-        SCOPED_TRACE(ids[i]);
-        const QString pdf = QDir(pdfs).filePath(QStringLiteral("default_%1.pdf").arg(ids[i]));
+    for (int i = 0; i < written.size(); ++i) {
+        const QString pdf = QDir(pdfs).filePath(QFileInfo(written[i]).completeBaseName() + QStringLiteral(".pdf"));
+        SCOPED_TRACE(str(pdf));
         QProcess process;
         process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) did not run";
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        ASSERT_FALSE(text.trimmed().isEmpty()) << str(pdf);
+        ASSERT_FALSE(text.trimmed().isEmpty());
         EXPECT_FALSE(text.contains(u'#')) << str(text);
         EXPECT_FALSE(text.contains(QStringLiteral("**"))) << str(text);
-        for (const QString& expected : budget[i] ? budgetFigures : estimateFigures)
+        for (const QString& expected : printed[size_t(i)])
             EXPECT_TRUE(text.contains(expected)) << str(expected);
+    }
+}
+
+// No marker reaches the workbook: the tax markers stay empty without tax,
+// the tax remark with it.
+TEST_F(EstimateWorkbookTest, TaxMarkersOrTheTaxRemarkAsTheFormatPrintsTax)
+{
+    const QString remark = client->ws().companyValue(QStringLiteral("ZEI_STR")).toString();
+    ASSERT_FALSE(remark.isEmpty());
+    for (const bool tax : {true, false}) {
+        SCOPED_TRACE(tax);
+        EstimateFormat f = format(false, false);
+        f.taxFlg = tax;
+        Readback book(write(f, QStringLiteral("tax_%1.xlsx").arg(int(tax))), path(QStringLiteral("r.xlsx")));
+        expectCells(book, {
+            {"表紙!D2", tax ? "'内訳一覧'!H12" : "'内訳一覧'!H10", nullptr},
+            {"表紙!D4", tax ? "'内訳一覧'!H10" : "", tax ? nullptr : ""},
+            {"表紙!D5", tax ? "'内訳一覧'!H11" : "", tax ? nullptr : ""},
+            {"表紙!D7", "", tax ? "" : str(remark).c_str()},
+        });
+        for (int sheet = 0; sheet < book.book.sheetCount(); ++sheet) {
+            book.book.selectSheet(sheet);
+            for (int row = 0; row < 40; ++row)
+                for (int column = 0; column < 14; ++column)
+                    EXPECT_FALSE(book.book.readText(row, column).startsWith(QStringLiteral("**")))
+                        << sheet << ' ' << row << ' ' << column;
+        }
     }
 }
 
