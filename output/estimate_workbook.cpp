@@ -151,7 +151,6 @@ private:
 
     // ---- cells of the row being written
     void text(Item item, const QString& value);
-    void number(Item item, double value);
     void plain(Item item, const Money& value, int color = kPlainColor);
     void formula(Item item, const QString& text, const Money& cached);
     void formulaText(Item item, const QString& text, const QString& cached);
@@ -232,12 +231,8 @@ void Writer::text(Item item, const QString& value)
         book_.writeText(row0(), layout().column(item), value);
 }
 
-void Writer::number(Item item, double value)
-{
-    if (layout().column(item) >= 0)
-        book_.writeNumber(row0(), layout().column(item), value);
-}
-
+// In the plain colour: a breakdown row is a copy of the sheet's first
+// detail row, which may hold a formula's link colour by then.
 void Writer::plain(Item item, const Money& value, int color)
 {
     const int c = layout().column(item);
@@ -716,14 +711,14 @@ void Writer::writeLine(RowId row)
     for (const Side& s : sides) {
         const Money su = lineMoney(row, s.suField);
         if (!su.isNull() && layout().column(s.su) >= 0) {
-            number(s.su, su.toDouble());
+            plain(s.su, su);
             setNumberFormat(s.su, hasFraction(su) ? f_.suDecimalFormat : f_.suFormat, s.suSlot);
         }
         const Money tanka = lineMoney(row, s.tankaField);
         if (!amountMode) {
             if ((isOne(su) && !f_.tankaFlg) || tanka.isNull() || layout().column(s.tanka) < 0)
                 continue;
-            number(s.tanka, tanka.toDouble());
+            plain(s.tanka, tanka);
             setNumberFormat(s.tanka, hasFraction(tanka) ? f_.tankaDecimalFormat : f_.tankaFormat, s.tankaSlot);
         } else if (outputs(s.su) && outputs(s.kei)) {
             const QString text = formulas::unitPriceFromAmount(rounding, letter(s.su), letter(s.kei), excelRow());

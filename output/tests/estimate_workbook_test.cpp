@@ -592,6 +592,12 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgra
         writeEstimateWorkbook(*client->module, lookup, mId, written.back(), id, 12);
         Readback book(written.back(), path(QStringLiteral("r.xlsx")));
         EXPECT_EQ(book.sheets().value(1), QStringLiteral("内訳一覧")) << id;
+        if (id == 24) {
+            // a copy of the first row, whose unit price is a formula, holds a plain price in the plain colour
+            expectCells(book, {{"内訳一覧!G4", "IF(AND(E4<>0,E4<>1),ROUND(H4/E4,0),\"\")", ""}, {"内訳一覧!G8", "", "1037"}});
+            EXPECT_EQ(book.style(QStringLiteral("内訳一覧!G4")).fontColor, 12);
+            EXPECT_EQ(book.style(QStringLiteral("内訳一覧!G8")).fontColor, 8);
+        }
         const EstimateFormat f = EstimateFormat::fromRow(formats, EstimateFormat::rowOfId(formats, id));
         printed.push_back(f.outputs(Item::MKei) ? estimateFigures : budgetFigures);
     }
