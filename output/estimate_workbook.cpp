@@ -138,16 +138,19 @@ private:
     // ---- rows
     int row0() const { return layout().startRow + counter_; }   // zero-based row being written
     int excelRow() const { return row0() + 1; }                // R
+    // The row after the one being written; past the cover's last row that is
+    // the breakdown sheet's first detail row.
     Anchor nextAnchor() const
     {
         const int next = excelRow() + 1;
-        return {next, onCover_ && next <= coverLastRow()};
+        if (onCover_ && next > coverLastRow())
+            return {sheetLayout_.firstRow(), false};
+        return {next, onCover_};
     }
     int coverLastRow() const { return f_.dtlStartRow1 + f_.uchiwakeRowCount1; }   // C2
 
     // ---- cells of the row being written
     void text(Item item, const QString& value);
-    void number(Item item, double value);
     void plain(Item item, const Money& value, int color = kPlainColor);
     void formula(Item item, const QString& text, const Money& cached);
     void formulaText(Item item, const QString& text, const QString& cached);
@@ -228,12 +231,8 @@ void Writer::text(Item item, const QString& value)
         book_.writeText(row0(), layout().column(item), value);
 }
 
-void Writer::number(Item item, double value)
-{
-    if (layout().column(item) >= 0)
-        book_.writeNumber(row0(), layout().column(item), value);
-}
-
+// In the plain colour: a breakdown row is a copy of the sheet's first
+// detail row, which may hold a formula's link colour by then.
 void Writer::plain(Item item, const Money& value, int color)
 {
     const int c = layout().column(item);
@@ -298,9 +297,17 @@ void Writer::run()
         styleHeadings();
     if (!f_.funcFlg)
         convertToValues();
-    if (f_.hideChildPrintFlg == kOnlyHidden)
+    for (int s = 0; s < book_.sheetCount(); ++s) {
+        book_.selectSheet(s);
+        book_.clearMarkers();
+    }
+    // Only hidden levels leave out the cover; an estimate without hidden
+    // levels keeps it, the one sheet there is to print.
+    if (f_.hideChildPrintFlg == kOnlyHidden && book_.sheetCount() > 2)
         book_.deleteSheet(book_.sheetIndex(kCoverSheet));
     book_.deleteSheet(book_.sheetIndex(kTemplateSheet));
+    book_.setDocumentProperties(headerText(QStringLiteral("KOJI_NAME")), QDateTime::currentDateTime(),
+                                QStringLiteral("Tarvek"));
 }
 
 void Writer::rememberMarkers()
@@ -693,7 +700,7 @@ void Writer::writeLine(RowId row)
 
     const bool hasChildren = line(row, lf_.CHILD_COUNT).toInt() > 0;
     const bool amountMode = hasChildren && lineText(row, lf_.TENKI_KUBUN) == kubun::kAmountMode;
-    const formulas::Rounding rounding = formulas::roundingOf(companyText(QStringLiteral("TAX_KUBUN")));
+    const RoundingMode rounding = roundingModeOrHalf(companyText(QStringLiteral("TAX_KUBUN")));
     struct Side {
         Item su, tanka, kei;
         int suField, tankaField;
@@ -704,14 +711,14 @@ void Writer::writeLine(RowId row)
     for (const Side& s : sides) {
         const Money su = lineMoney(row, s.suField);
         if (!su.isNull() && layout().column(s.su) >= 0) {
-            number(s.su, su.toDouble());
+            plain(s.su, su);
             setNumberFormat(s.su, hasFraction(su) ? f_.suDecimalFormat : f_.suFormat, s.suSlot);
         }
         const Money tanka = lineMoney(row, s.tankaField);
         if (!amountMode) {
             if ((isOne(su) && !f_.tankaFlg) || tanka.isNull() || layout().column(s.tanka) < 0)
                 continue;
-            number(s.tanka, tanka.toDouble());
+            plain(s.tanka, tanka);
             setNumberFormat(s.tanka, hasFraction(tanka) ? f_.tankaDecimalFormat : f_.tankaFormat, s.tankaSlot);
         } else if (outputs(s.su) && outputs(s.kei)) {
             const QString text = formulas::unitPriceFromAmount(rounding, letter(s.su), letter(s.kei), excelRow());
@@ -764,10 +771,11 @@ void Writer::writeAmounts(RowId row, bool hasChildren)
 
     if (kind == LineKind::Subtotal || kind == LineKind::Total) {
         const bool total = kind == LineKind::Total;
-        const Anchor start = total ? groupStart_ : subtotalSumStart_;
-        std::vector<Span> spans = spansFrom(total ? Anchor{start.row, false} : start);
+        // A total sums every line of its group, as the calculation does;
+        // subtotal and total rows in between hold sums already counted.
+        const std::vector<Span> spans = spansFrom(total ? groupStart_ : subtotalSumStart_);
         const auto sum = [&](const QString& column) {
-            return total ? formulas::sumWithoutSubtotals(column, k, spans) : formulas::plainSum(column, spans);
+            return total ? formulas::sumWithoutSubtotals(column, k, spans, true) : formulas::plainSum(column, spans);
         };
         const Money syokei = lineMoney(row, lf_.M_SYOKEI);
         const Money netSyokei = lineMoney(row, lf_.NET_SYOKEI1);
@@ -784,8 +792,10 @@ void Writer::writeAmounts(RowId row, bool hasChildren)
                 formula(Item::NetKei, sum(nk), netSyokei);
         }
         profits(lf_.SYOKEI_RIEKI_RITSU1, lf_.SYOKEI_RIEKI1, !spans.empty());
-        if (!total)
-            subtotalStart_ = subtotalSumStart_ = nextAnchor();
+        // A total closes every running sum of the calculation but its own.
+        subtotalStart_ = subtotalSumStart_ = nextAnchor();
+        if (total)
+            expenseStart_ = subtotalStart_;
         return;
     }
 
@@ -803,7 +813,7 @@ void Writer::writeAmounts(RowId row, bool hasChildren)
             } else {
                 const Money unit = lineMoney(row, lf_.KEIHI_MARUME);
                 formula(Item::MKei,
-                        formulas::expense(formulas::roundingOf(hasu), m, k, base,
+                        formulas::expense(roundingModeFromText(hasu), m, k, base,
                                           lineMoney(row, lf_.KEIHI_RITSU).toString(),
                                           unit.isNull() ? QStringLiteral("1") : unit.toString()),
                         kei);
@@ -813,7 +823,7 @@ void Writer::writeAmounts(RowId row, bool hasChildren)
         if (!netKei.isNull()) {
             if (outputs(Item::MKei))
                 formula(Item::NetKei,
-                        formulas::expenseNet(formulas::roundingOf(hasu), m, r,
+                        formulas::expenseNet(roundingModeFromText(hasu), m, r,
                                              lineMoney(row, lf_.KEIHI_RIEKI_RITSU).orZero().toString()),
                         netKei);
             else
@@ -824,8 +834,10 @@ void Writer::writeAmounts(RowId row, bool hasChildren)
         return;
     }
 
-    const formulas::Rounding rounding = formulas::roundingOf(companyText(QStringLiteral("TAX_KUBUN")));
-    const bool computed = !hasChildren || lineText(row, lf_.TENKI_KUBUN) == kubun::kUnitPriceMode;
+    const RoundingMode rounding = roundingModeOrHalf(companyText(QStringLiteral("TAX_KUBUN")));
+    // A heading without a transfer mode carries its children's total as its
+    // unit price, as one in "単価" mode does.
+    const bool computed = !hasChildren || lineText(row, lf_.TENKI_KUBUN) != kubun::kAmountMode;
     struct Side {
         Item su, tanka, kei;
         int suField, keiField;
@@ -877,22 +889,27 @@ void Writer::writeSummaryRows()
         ++counter_;
         ++rowsOfGroup_;
     };
-    const auto totals = [&](bool withoutTotals, const char* rate, const char* profit) {
+    // Both sums leave out the subtotal and total rows (the group's own 合計
+    // lines and, for the tax-included sum, the "[合　　　計]" row above it).
+    const auto totals = [&](bool taxIncluded, const char* rate, const char* profit) {
         const std::vector<Span> spans = topLevelSpans();
         const int r = excelRow();
         const auto sum = [&](Item item, const Money& cached) {
             if (spans.empty())
                 plain(item, cached);
             else
-                formula(item, formulas::sumWithoutSubtotals(letter(item), k, spans, withoutTotals), cached);
+                formula(item, formulas::sumWithoutSubtotals(letter(item), k, spans, true), cached);
         };
-        sum(Item::MKei, headerMoney(withoutTotals ? QStringLiteral("M_KEI_KOMI") : QStringLiteral("M_KEI")));
-        sum(Item::NetKei, headerMoney(withoutTotals ? QStringLiteral("NET_KEI_KOMI1") : QStringLiteral("NET_KEI1")));
+        sum(Item::MKei, headerMoney(taxIncluded ? QStringLiteral("M_KEI_KOMI") : QStringLiteral("M_KEI")));
+        sum(Item::NetKei, headerMoney(taxIncluded ? QStringLiteral("NET_KEI_KOMI1") : QStringLiteral("NET_KEI1")));
         writeProfit(Item::RiekiRitsu, headerMoney(QLatin1String(rate)), formulas::profitRate(m, nk, r), true);
         writeProfit(Item::Rieki, headerMoney(QLatin1String(profit)), formulas::profit(m, nk, r), true);
     };
 
-    if (!headerMoney(QStringLiteral("M_BE_NEBIKI")).isNull()) {
+    // A discount lowers the quoted amount only: a format without that column
+    // (the budget forms) has nothing to show on its row.
+    const bool discounts = outputs(Item::MKei);
+    if (discounts && !headerMoney(QStringLiteral("M_BE_NEBIKI")).isNull()) {
         summaryRow(QStringLiteral("[値　　　引]"));
         plain(Item::MKei, headerMoney(QStringLiteral("M_BE_NEBIKI")), kDiscountColor);
         finish();
@@ -927,7 +944,7 @@ void Writer::writeSummaryRows()
         linkCover(QStringLiteral("**Y_TAX"), Item::NetKei, headerMoney(QStringLiteral("NET_TAX1")));
         finish();
     }
-    if (!headerMoney(QStringLiteral("M_AF_NEBIKI")).isNull()) {
+    if (discounts && !headerMoney(QStringLiteral("M_AF_NEBIKI")).isNull()) {
         summaryRow(QStringLiteral("[値　　　引]"));
         plain(Item::MKei, headerMoney(QStringLiteral("M_AF_NEBIKI")), kDiscountColor);
         linkCover(QStringLiteral("**M_AF_NEBIKI"), Item::MKei, headerMoney(QStringLiteral("M_AF_NEBIKI")));
@@ -971,7 +988,7 @@ void Writer::linkParent(const MitsumoriNode* parent, int lastRow)
         book_.selectSheet(sheet);
         const Layout& target = sheet == coverSheet_ ? coverLayout_ : sheetLayout_;
         const TMitsumoriTreeData& d = parent->data();
-        const bool unitPriceMode = d.TENKI_KUBUN == kubun::kUnitPriceMode;
+        const bool unitPriceMode = d.TENKI_KUBUN != kubun::kAmountMode;
         const QString prefix = formulas::sheetPrefix(sheetName_);
         const std::vector<Span> spans{{prefix, groupStart_.row, lastRow}};
         const QString k = sheetLayout_.letter(Item::Komoku);

@@ -10,6 +10,13 @@ QString ref(const QString& prefix, const QString& column, int first, int last)
     return QStringLiteral("%1%2%3:%2%4").arg(prefix, column).arg(first).arg(last);
 }
 
+// The calculation rounds up toward plus infinity; ROUNDUP would round a
+// negative amount away from zero.
+QString ceiling(const QString& expr)
+{
+    return QStringLiteral("-INT(-(%1))").arg(expr);
+}
+
 QString quoted(const QString& label)
 {
     return QStringLiteral("\"=%1\"").arg(label);
@@ -17,23 +24,14 @@ QString quoted(const QString& label)
 
 }  // namespace
 
-Rounding roundingOf(const QString& text)
-{
-    if (text == QStringLiteral("切捨て"))
-        return Rounding::Trunc;
-    if (text == QStringLiteral("切上げ"))
-        return Rounding::RoundUp;
-    return Rounding::Round;
-}
-
-QString whole(Rounding rounding, const QString& expr)
+QString whole(RoundingMode rounding, const QString& expr)
 {
     switch (rounding) {
-    case Rounding::Trunc:
+    case RoundingMode::Truncate:
         return QStringLiteral("TRUNC(%1)").arg(expr);
-    case Rounding::RoundUp:
-        return QStringLiteral("ROUNDUP(%1,0)").arg(expr);
-    case Rounding::Round:
+    case RoundingMode::Up:
+        return ceiling(expr);
+    case RoundingMode::HalfAwayFromZero:
         break;
     }
     return QStringLiteral("ROUND(%1,0)").arg(expr);
@@ -68,13 +66,13 @@ QString plainSum(const QString& x, const std::vector<Span>& spans)
     return parts.join(QLatin1Char('+'));
 }
 
-QString unitPriceFromAmount(Rounding rounding, const QString& s, const QString& m, int row)
+QString unitPriceFromAmount(RoundingMode rounding, const QString& s, const QString& m, int row)
 {
     const QString sr = s + QString::number(row);
     return QStringLiteral("IF(AND(%1<>0,%1<>1),%2,\"\")").arg(sr, whole(rounding, m + QString::number(row) + QLatin1Char('/') + sr));
 }
 
-QString amount(Rounding rounding, const QString& s, const QString& t, int row)
+QString amount(RoundingMode rounding, const QString& s, const QString& t, int row)
 {
     return whole(rounding, s + QString::number(row) + QLatin1Char('*') + t + QString::number(row));
 }
@@ -90,24 +88,30 @@ QString profit(const QString& m, const QString& nk, int row)
     return m + QString::number(row) + QLatin1Char('-') + nk + QString::number(row);
 }
 
-QString expense(Rounding rounding, const QString& m, const QString& k, const std::vector<Span>& base,
+QString expense(RoundingMode rounding, const QString& m, const QString& k, const std::vector<Span>& base,
                 const QString& rate, const QString& unit)
 {
     const QString x = QStringLiteral("(%1)*%2/100").arg(sumWithoutSubtotals(m, k, base), rate);
     return whole(rounding, x + QLatin1Char('/') + unit) + QLatin1Char('*') + unit;
 }
 
-QString expenseNet(Rounding rounding, const QString& m, int row, const QString& costRate)
+QString expenseNet(RoundingMode rounding, const QString& m, int row, const QString& costRate)
 {
     return whole(rounding, m + QString::number(row) + QLatin1Char('*') + costRate + QStringLiteral("/100"));
 }
 
 QString tax(const QString& taxKubun, const QString& column, int totalRow, const QString& rate)
 {
-    const QString function = taxKubun == QStringLiteral("四捨五入") ? QStringLiteral("ROUND")
-        : taxKubun == QStringLiteral("切捨て")                      ? QStringLiteral("ROUNDDOWN")
-                                                                    : QStringLiteral("ROUNDUP");
-    return QStringLiteral("%1(%2%3*%4/100, 0)").arg(function, column).arg(totalRow).arg(rate);
+    const QString product = QStringLiteral("%1%2*%3/100").arg(column).arg(totalRow).arg(rate);
+    switch (roundingModeOrHalf(taxKubun)) {
+    case RoundingMode::Truncate:
+        return QStringLiteral("ROUNDDOWN(%1, 0)").arg(product);
+    case RoundingMode::Up:
+        return ceiling(product);
+    case RoundingMode::HalfAwayFromZero:
+        break;
+    }
+    return QStringLiteral("ROUND(%1, 0)").arg(product);
 }
 
 }  // namespace molvik::formulas

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/money.h"
+
 #include <QString>
 
 #include <vector>
@@ -12,14 +14,10 @@ namespace molvik::formulas {
 inline const QString kSubtotalLabel = QStringLiteral("[小　　　計]");
 inline const QString kTotalLabel = QStringLiteral("[合　　　計]");
 
-// How a line amount, unit price or expense amount is rounded, from the
-// company's TAX_KUBUN or a line's KEIHI_HASU_SYORI: "切捨て" TRUNC,
-// "切上げ" ROUNDUP, anything else ROUND.
-enum class Rounding { Round, RoundUp, Trunc };
-Rounding roundingOf(const QString& text);
-
-// `expr` rounded to a whole number: ROUND(expr,0), ROUNDUP(expr,0), TRUNC(expr).
-QString whole(Rounding rounding, const QString& expr);
+// `expr` rounded to a whole number as the calculation rounds by `mode`:
+// ROUND(expr,0) half away from zero, TRUNC(expr), and -INT(-(expr)) up
+// toward plus infinity (ROUNDUP would take a negative amount away from zero).
+QString whole(RoundingMode rounding, const QString& expr);
 
 // "'name'!" (quotes inside doubled).
 QString sheetPrefix(const QString& sheetName);
@@ -39,20 +37,21 @@ QString sumWithoutSubtotals(const QString& x, const QString& k, const std::vecto
 QString plainSum(const QString& x, const std::vector<Span>& spans);
 
 // A heading's unit price from its amount: IF(AND(SR<>0,SR<>1),ROUND(MR/SR,0),"").
-QString unitPriceFromAmount(Rounding rounding, const QString& s, const QString& m, int row);
+QString unitPriceFromAmount(RoundingMode rounding, const QString& s, const QString& m, int row);
 // ROUND(SR*TR,0).
-QString amount(Rounding rounding, const QString& s, const QString& t, int row);
+QString amount(RoundingMode rounding, const QString& s, const QString& t, int row);
 // (MR-NKR)/MR*100 and MR-NKR.
 QString profitRate(const QString& m, const QString& nk, int row);
 QString profit(const QString& m, const QString& nk, int row);
 // An expense amount: ROUND((base)*rate/100/u,0)*u, the base being the spans'
 // sums without subtotals; rate and unit as their stored texts.
-QString expense(Rounding rounding, const QString& m, const QString& k, const std::vector<Span>& base,
+QString expense(RoundingMode rounding, const QString& m, const QString& k, const std::vector<Span>& base,
                 const QString& rate, const QString& unit);
 // An expense line's execution amount: ROUND(MR*q/100,0).
-QString expenseNet(Rounding rounding, const QString& m, int row, const QString& costRate);
-// Tax on the total in the row above, by the estimate's TAX_KUBUN: "四捨五入"
-// ROUND, "切捨て" ROUNDDOWN, anything else ROUNDUP: ROUND(MP*t/100, 0).
+QString expenseNet(RoundingMode rounding, const QString& m, int row, const QString& costRate);
+// Tax on the total in the row above, rounded as the calculation rounds it
+// by the estimate's TAX_KUBUN: "切捨て" ROUNDDOWN(MP*t/100, 0), empty or
+// "四捨五入" ROUND(MP*t/100, 0), anything else up toward plus infinity.
 QString tax(const QString& taxKubun, const QString& column, int totalRow, const QString& rate);
 
 }  // namespace molvik::formulas

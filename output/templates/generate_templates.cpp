@@ -278,8 +278,11 @@ NumberFormats numberFormatsOf(const TemplateDescription& form)
     return {"#,##0.##;[Red]-#,##0.##", kAmountFormat, kAmountFormat};
 }
 
-// The column titles and the one styled detail row that the output copies.
-void drawDetailArea(Painter& painter, const TemplateDescription& form, const DetailArea& area, double rowHeight)
+// The column titles and `rows` styled detail rows: a breakdown sheet needs
+// the one that the output copies, the cover every row it prints, since the
+// output writes into them as they are.
+void drawDetailArea(Painter& painter, const TemplateDescription& form, const DetailArea& area, double rowHeight,
+                    int rows)
 {
     const Colours colours = coloursOf(form.palette);
     const NumberFormats numbers = numberFormatsOf(form);
@@ -322,10 +325,12 @@ void drawDetailArea(Painter& painter, const TemplateDescription& form, const Det
             cell.numberFormat = numbers.amount;
             break;
         }
-        painter.put(area.startRow, spans[i], "", cell);
+        for (int row = area.startRow; row < area.startRow + rows; ++row)
+            painter.put(row, spans[i], "", cell);
     }
     painter.height(titleRow, std::max(rowHeight, 18.0));
-    painter.height(area.startRow, rowHeight);
+    for (int row = area.startRow; row < area.startRow + rows; ++row)
+        painter.height(row, rowHeight);
 }
 
 // ------------------------------------------------------------ "内訳"
@@ -380,7 +385,7 @@ void drawBreakdownSheet(lxw_workbook* book, Formats& formats, const TemplateDesc
     painter.put(1, right, m::KAISYA, rightAligned);
 
     const double rowHeight = detailRowHeight(form.orientation, area.startRow, area.rowCount);
-    drawDetailArea(painter, form, area, rowHeight);
+    drawDetailArea(painter, form, area, rowHeight, 1);
 
     std::vector<double> natural(static_cast<std::size_t>(area.startRow), 16.0);
     natural.front() = 24;
@@ -455,12 +460,19 @@ public:
             s.numberFormat = "\"ご担当：\"@\" 様\"";
             painter_.put(r, whole(), m::TANTOSYA, s);
         });
-        add(18, [this, invoice, budget](int r) {
-            painter_.put(r, whole(),
-                         budget    ? "下記の通り実行予算を計上いたします。"
-                         : invoice ? "下記の通り御請求申し上げます。"
-                                   : "下記の通り御見積申し上げます。",
-                         style());
+        add(18, [this, invoice, budget, shape](int r) {
+            const char* greeting = budget    ? "下記の通り実行予算を計上いたします。"
+                                   : invoice ? "下記の通り御請求申し上げます。"
+                                             : "下記の通り御見積申し上げます。";
+            if (shape != CoverForm::Compact) {
+                painter_.put(r, whole(), greeting, style());
+                return;
+            }
+            // No row to spare: the tax remark shares the greeting's.
+            const Span all = whole();
+            const int split = all.first + (all.last - all.first) / 2;
+            painter_.put(r, {all.first, split}, greeting, style());
+            taxRemark(r, {split + 1, all.last});
         });
         add(32, [this, invoice, budget](int r) {
             Style c = style();
@@ -484,7 +496,7 @@ public:
             add(18, [this](int r) { pair(r, "消費税額", m::M_TAX, kYenFormat); });
         }
         if (shape != CoverForm::Compact)
-            add(8, {});
+            add(14, [this](int r) { taxRemark(r, whole()); });
         add(18, [this](int r) { pair(r, "工事名", m::KOJI); });
         add(18, [this](int r) { pair(r, m::NONYU_BASYO_STR, m::NONYU_BASYO); });
         add(18, [this](int r) { pair(r, m::NONYU_KIJITSU_STR, m::NONYU_KIJITSU); });
@@ -578,7 +590,7 @@ public:
             const double target =
                 bodyHeight(form_.orientation) - form_.cover.rowCount * rowHeight - rowHeight / 2;
             natural = fitHeadingHeights(natural, target);
-            drawDetailArea(painter_, form_, form_.cover, rowHeight);
+            drawDetailArea(painter_, form_, form_.cover, rowHeight, form_.cover.rowCount);
             painter_.height(form_.cover.startRow - 1, natural.back());
             worksheet_fit_to_pages(sheet_, 1, 1);
         } else {
@@ -633,6 +645,17 @@ private:
         painter_.put(row, value_, marker, v);
     }
 
+    // The company's remark that the amounts are without tax; the output
+    // fills it only when the format prints no tax.
+    void taxRemark(int row, Span span)
+    {
+        Style s = shrunk();
+        s.size = 8;
+        s.align = LXW_ALIGN_RIGHT;
+        s.numberFormat = "@";
+        painter_.put(row, span, m::ZEI, s);
+    }
+
     void rightPair(int row, const char* caption, const char* marker, const char* format)
     {
         Style c = shrunk();
@@ -665,12 +688,15 @@ private:
     {
         const std::vector<unsigned char> png =
             companyMarkPng(64, form_.palette == Palette::Mono ? 0x1F4E79 : colours_.accent);
+        // At the right edge of the title row, clear of the centred title.
         lxw_image_options options{};
         options.x_offset = 4;
-        options.y_offset = 2;
+        options.y_offset = 4;
+        options.x_scale = options.y_scale = 0.7;
         options.description = const_cast<char*>("ロゴマーク");
-        worksheet_insert_image_buffer_opt(sheet_, static_cast<lxw_row_t>(row),
-                                          static_cast<lxw_col_t>(right_.first), png.data(), png.size(), &options);
+        const int column = form_.grid == Grid::Fine ? form_.lastColumn - 9 : form_.lastColumn;
+        worksheet_insert_image_buffer_opt(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                          png.data(), png.size(), &options);
     }
 
     lxw_worksheet* sheet_;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,15 +110,25 @@ protected:
     // The estimate of kEstimateSteps at the company's and the tax's rounding.
     void buildEstimate(const QString& companyRounding, const QString& taxRounding)
     {
-        client->newEstimate();
-        EditingScript script(*client);
+        QStringList steps;
         for (const char* step : kEstimateSteps) {
             QString text = QString::fromUtf8(step);
             if (text.startsWith(QStringLiteral("company ")))
                 text = QStringLiteral("company ") + companyRounding;
             else if (text.startsWith(QStringLiteral("header TAX_KUBUN ")))
                 text = QStringLiteral("header TAX_KUBUN ") + taxRounding;
-            script.run(text);
+            steps << text;
+        }
+        buildEstimate(steps);
+    }
+
+    void buildEstimate(const QStringList& steps)
+    {
+        client->newEstimate();
+        EditingScript script(*client);
+        for (const QString& step : steps) {
+            SCOPED_TRACE(str(step));
+            script.run(step);
         }
         for (ClientDataset* dataset : {&client->ws().CDS_MITSUMORI_SUB, &client->ws().CDS_MITSUMORI})
             if (dataset->state() != DatasetState::Browse)
@@ -245,7 +256,7 @@ TEST_F(EstimateWorkbookTest, PagedLayoutWithoutCoverDetail)
         // a subtotal sums every line since the previous one, expense lines included
         {"1仮設工事!H11", "SUM(H8:H10)", "2800"},
         // 経費(階層) after a subtotal sums from the line after the previous expense line
-        {"1仮設工事!H12", "ROUNDUP((SUM(H10:H11)-SUMIF(C10:C11,\"=[小　　　計]\",H10:H11))*5/100/1,0)*1", "30"},
+        {"1仮設工事!H12", "-INT(-((SUM(H10:H11)-SUMIF(C10:C11,\"=[小　　　計]\",H10:H11))*5/100/1))*1", "30"},
         {"1仮設工事!B1", "", "仮設工事"},
         {"1仮設工事!B2", "'表紙'!B3", "本社改修工事"},
         {"1仮設工事!H1", "'表紙'!B2", "000123"},
@@ -258,7 +269,7 @@ TEST_F(EstimateWorkbookTest, PagedLayoutWithoutCoverDetail)
         {"内訳一覧!H5", "ROUND(E5*G5,0)", "5000"},
         {"内訳一覧!C9", "", "[値　　　引]"},
         {"内訳一覧!H9", "", "-1000"},
-        {"内訳一覧!H10", "SUM(H4:H9)-SUMIF(C4:C9,\"=[小　　　計]\",H4:H9)", nullptr},
+        {"内訳一覧!H10", "SUM(H4:H9)-SUMIF(C4:C9,\"=[小　　　計]\",H4:H9)-SUMIF(C4:C9,\"=[合　　　計]\",H4:H9)", nullptr},
         // the tax by the estimate's 切捨て: ROUNDDOWN, with the blank after the comma
         {"内訳一覧!H11", "ROUNDDOWN(H10*10/100, 0)", nullptr},
         {"内訳一覧!H12", "SUM(H4:H11)-SUMIF(C4:C11,\"=[小　　　計]\",H4:H11)-SUMIF(C4:C11,\"=[合　　　計]\",H4:H11)", nullptr},
@@ -285,7 +296,8 @@ TEST_F(EstimateWorkbookTest, ContinuousLayoutOverflowingTheCover)
         // the fifth line continues at the breakdown sheet's first detail row
         {"内訳一覧!C4", "", "隠し"},
         {"内訳一覧!H6", "SUM('表紙'!H10:H13)-SUMIF('表紙'!C10:C13,\"=[小　　　計]\",'表紙'!H10:H13)"
-                        "+SUM(H4:H5)-SUMIF(C4:C5,\"=[小　　　計]\",H4:H5)", nullptr},
+                        "-SUMIF('表紙'!C10:C13,\"=[合　　　計]\",'表紙'!H10:H13)"
+                        "+SUM(H4:H5)-SUMIF(C4:C5,\"=[小　　　計]\",H4:H5)-SUMIF(C4:C5,\"=[合　　　計]\",H4:H5)", nullptr},
         {"内訳一覧!H7", "ROUNDDOWN(H6*10/100, 0)", nullptr},
         {"表紙!D4", "'内訳一覧'!H6", nullptr},
         // separator, then the heading of the first group and its lines
@@ -415,8 +427,8 @@ void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratc
         for (int sheet = 0; sheet < mine.book.sheetCount(); ++sheet) {
             mine.book.selectSheet(sheet);
             theirs.book.selectSheet(sheet);
-            for (int row = 0; row < 120; ++row)
-                for (int column = 0; column < 100; ++column) {
+            for (int row = 0; row < 300; ++row)
+                for (int column = 0; column < 120; ++column) {
                     const QString formula = mine.book.formula(row, column);
                     if (formula.isEmpty())
                         continue;
@@ -462,10 +474,85 @@ TEST_F(EstimateWorkbookTest, LibreOfficeRecalculatesTheCachedFigures)
     expectLibreOfficeAgrees(written, path(QStringLiteral("r.xlsx")));
 }
 
+// Every line kind the printed forms meet, with the cases where a formula
+// once disagreed with the calculation: a heading without a transfer mode,
+// a negative base rounded up, more top-level lines than any cover holds, a
+// top-level 合計 followed by an expense line and a subtotal, discounts
+// before and after tax.
+QStringList fullEstimateSteps()
+{
+    QStringList steps{
+        QStringLiteral("company 四捨五入"), QStringLiteral("header TAX_RITSU 10"), QStringLiteral("header TAX_KUBUN 切捨て"),
+        QStringLiteral("header M_BE_NEBIKI -10000"), QStringLiteral("header M_AF_NEBIKI -2000"),
+        QStringLiteral("header KOJI_NAME 本社改修工事"), QStringLiteral("header M_NO 000456"),
+        QStringLiteral("KOMOKU_NO 1"), QStringLiteral("KOMOKU_NAME 仮設工事"), QStringLiteral("M_SU 1"), QStringLiteral("TANI 式"),
+        QStringLiteral("down 金額"),
+        QStringLiteral("KOMOKU_NAME 足場"), QStringLiteral("M_SU 120"), QStringLiteral("TANI m2"), QStringLiteral("M_TANKA 850"),
+        QStringLiteral("NET_TANKA1 700"),
+        QStringLiteral("next"), QStringLiteral("KOMOKU_NAME 養生"), QStringLiteral("M_SU 300.5"), QStringLiteral("TANI m2"),
+        QStringLiteral("M_TANKA 120"), QStringLiteral("NET_TANKA1 90"),
+        QStringLiteral("subtotal"), QStringLiteral("expense 経費(小計) 5 1 四捨五入 80"), QStringLiteral("up"),
+        // quantity 2 without a transfer mode: the children's total is the unit price
+        QStringLiteral("next"), QStringLiteral("KOMOKU_NO 2"), QStringLiteral("KOMOKU_NAME 電気工事"), QStringLiteral("M_SU 2"),
+        QStringLiteral("TANI 式"), QStringLiteral("down"),
+        QStringLiteral("KOMOKU_NAME 配線"), QStringLiteral("M_SU 50"), QStringLiteral("TANI m"), QStringLiteral("M_TANKA 300"),
+        QStringLiteral("NET_TANKA1 240"),
+        QStringLiteral("next"), QStringLiteral("KOMOKU_NAME 照明器具"), QStringLiteral("M_SU 12"), QStringLiteral("TANI 台"),
+        QStringLiteral("M_TANKA 4500"), QStringLiteral("NET_TANKA1 3600"), QStringLiteral("up"),
+        // -7000 x 5 % in steps of 100 rounded up: -300, not ROUNDUP's -400
+        QStringLiteral("next"), QStringLiteral("KOMOKU_NO 3"), QStringLiteral("KOMOKU_NAME 調整"), QStringLiteral("M_SU 1"),
+        QStringLiteral("TANI 式"), QStringLiteral("down 金額"),
+        QStringLiteral("KOMOKU_NAME 返金"), QStringLiteral("M_SU 1"), QStringLiteral("M_TANKA -7000"), QStringLiteral("NET_TANKA1 -5000"),
+        QStringLiteral("expense 経費(階層) 5 100 切上げ 80"), QStringLiteral("up"),
+        QStringLiteral("subtotal"),
+    };
+    for (int i = 1; i <= 30; ++i)
+        steps << QStringLiteral("next") << QStringLiteral("KOMOKU_NAME 資材%1").arg(i, 2, 10, QLatin1Char('0'))
+              << QStringLiteral("M_SU %1").arg(i % 4 == 0 ? QStringLiteral("2.5") : QString::number(i % 3 + 1))
+              << QStringLiteral("TANI 個") << QStringLiteral("M_TANKA %1").arg(1000 + 37 * i)
+              << QStringLiteral("NET_TANKA1 %1").arg(800 + 29 * i);
+    // The editor keeps a 合計 last on its level; an imported estimate may
+    // go on after one, as this line turned into a 合計 afterwards does.
+    steps << QStringLiteral("next") << QStringLiteral("expense 経費(小計) 3 1 四捨五入 100")
+          << QStringLiteral("next") << QStringLiteral("KOMOKU_NAME 追加工事") << QStringLiteral("M_SU 1")
+          << QStringLiteral("TANI 式") << QStringLiteral("M_TANKA 5000") << QStringLiteral("NET_TANKA1 4000")
+          << QStringLiteral("subtotal") << QStringLiteral("expense 経費(階層) 3 1 四捨五入 100")
+          << QStringLiteral("go 35") << QStringLiteral("kind 合計")
+          << QStringLiteral("expect #36 M_KEI 0") << QStringLiteral("expect #38 M_SYOKEI 5000");
+    return steps;
+}
+
+// soffice converting `files` into `folder` as `target` ("xlsx", "pdf") in one
+// run, recalculating every formula on loading as Excel does.
+void convertWithLibreOffice(const QStringList& files, const QString& target, const QString& folder)
+{
+    QTemporaryDir profile;
+    QDir(profile.path()).mkpath(QStringLiteral("user"));
+    QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)");
+    settings.close();
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), target,
+                              QStringLiteral("--outdir"), folder}
+                      + files);
+    ASSERT_TRUE(process.waitForFinished(600000));
+}
+
 // The shipped formats with the shipped templates, chosen as the command
 // line chooses them; the selected format's template is not installed yet.
-TEST_F(EstimateWorkbookTest, DefaultFormatsWithTheirTemplates)
+// Each workbook recalculates to the program's figures and prints cleanly:
+// no cell too narrow for its number ("###"), no marker, and the totals as
+// the program computed them.
+TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgramsFigures)
 {
+    buildEstimate(fullEstimateSteps());
     const CommitResult saved = client->module->records.MITSUMORI_COMMIT();
     ASSERT_TRUE(saved.ok) << str(saved.message);
     const QString mId = client->ws().mId();
@@ -491,16 +578,97 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsWithTheirTemplates)
     }
     ASSERT_TRUE(formats.applyUpdates(db.connection, {QStringLiteral("T_FORMAT"), {QStringLiteral("FORMAT_ID")}}).ok());
     ASSERT_EQ(ids.size(), 14u);
+    const auto figure = [&](const char* field) {
+        const Money value = client->ws().CDS_MITSUMORI.value(QLatin1String(field)).value<Money>();
+        return QLocale(QLocale::English).toString(value.toDouble(), 'f', 0);
+    };
+    // The totals each form prints: the budget forms the execution side.
+    const QStringList estimateFigures{figure("M_KEI_KOMI"), figure("M_KEI"), figure("M_TAX")};
+    const QStringList budgetFigures{figure("NET_KEI_KOMI1"), figure("NET_KEI1"), figure("NET_TAX1")};
     QStringList written;
+    std::vector<QStringList> printed;
     for (int id : ids) {
         written << path(QStringLiteral("default_%1.xlsx").arg(id));
         writeEstimateWorkbook(*client->module, lookup, mId, written.back(), id, 12);
         Readback book(written.back(), path(QStringLiteral("r.xlsx")));
         EXPECT_EQ(book.sheets().value(1), QStringLiteral("内訳一覧")) << id;
+        if (id == 24) {
+            // a copy of the first row, whose unit price is a formula, holds a plain price in the plain colour
+            expectCells(book, {{"内訳一覧!G4", "IF(AND(E4<>0,E4<>1),ROUND(H4/E4,0),\"\")", ""}, {"内訳一覧!G8", "", "1037"}});
+            EXPECT_EQ(book.style(QStringLiteral("内訳一覧!G4")).fontColor, 12);
+            EXPECT_EQ(book.style(QStringLiteral("内訳一覧!G8")).fontColor, 8);
+        }
+        const EstimateFormat f = EstimateFormat::fromRow(formats, EstimateFormat::rowOfId(formats, id));
+        printed.push_back(f.outputs(Item::MKei) ? estimateFigures : budgetFigures);
     }
     writeEstimateWorkbook(*client->module, lookup, mId, path(QStringLiteral("selected.xlsx")), std::nullopt, 12);
-    if (libreOfficeInstalled())
-        expectLibreOfficeAgrees(written, path(QStringLiteral("r.xlsx")));
+    // Without tax the cover shows the total without tax and the company's remark.
+    EstimateFormat taxOff = EstimateFormat::fromRow(formats, EstimateFormat::selectedRow(formats));
+    taxOff.taxFlg = false;
+    written << path(QStringLiteral("tax_off.xlsx"));
+    EstimateWorkbook(client->ws(), lookup.CDS_T_KAISYA, taxOff, 12).write(written.back());
+    const QString remark = client->ws().companyValue(QStringLiteral("ZEI_STR")).toString();
+    ASSERT_FALSE(remark.isEmpty());
+    printed.push_back({figure("M_KEI"), remark});
+
+    if (!libreOfficeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    expectLibreOfficeAgrees(written, path(QStringLiteral("r.xlsx")));
+
+    const QString pdfs = path(QStringLiteral("pdf"));
+    QDir().mkpath(pdfs);
+    convertWithLibreOffice(written, QStringLiteral("pdf"), pdfs);
+    for (int i = 0; i < written.size(); ++i) {
+        const QString pdf = QDir(pdfs).filePath(QFileInfo(written[i]).completeBaseName() + QStringLiteral(".pdf"));
+        SCOPED_TRACE(str(pdf));
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) did not run";
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        ASSERT_FALSE(text.trimmed().isEmpty());
+        EXPECT_FALSE(text.contains(u'#')) << str(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("**"))) << str(text);
+        for (const QString& expected : printed[size_t(i)])
+            EXPECT_TRUE(text.contains(expected)) << str(expected);
+    }
+}
+
+// No marker reaches the workbook: the tax markers stay empty without tax,
+// the tax remark with it.
+TEST_F(EstimateWorkbookTest, TaxMarkersOrTheTaxRemarkAsTheFormatPrintsTax)
+{
+    const QString remark = client->ws().companyValue(QStringLiteral("ZEI_STR")).toString();
+    ASSERT_FALSE(remark.isEmpty());
+    for (const bool tax : {true, false}) {
+        SCOPED_TRACE(tax);
+        EstimateFormat f = format(false, false);
+        f.taxFlg = tax;
+        Readback book(write(f, QStringLiteral("tax_%1.xlsx").arg(int(tax))), path(QStringLiteral("r.xlsx")));
+        expectCells(book, {
+            {"表紙!D2", tax ? "'内訳一覧'!H12" : "'内訳一覧'!H10", nullptr},
+            {"表紙!D4", tax ? "'内訳一覧'!H10" : "", tax ? nullptr : ""},
+            {"表紙!D5", tax ? "'内訳一覧'!H11" : "", tax ? nullptr : ""},
+            {"表紙!D7", "", tax ? "" : str(remark).c_str()},
+        });
+        for (int sheet = 0; sheet < book.book.sheetCount(); ++sheet) {
+            book.book.selectSheet(sheet);
+            for (int row = 0; row < 40; ++row)
+                for (int column = 0; column < 14; ++column)
+                    EXPECT_FALSE(book.book.readText(row, column).startsWith(QStringLiteral("**")))
+                        << sheet << ' ' << row << ' ' << column;
+        }
+    }
+}
+
+// "隠し階層のみ" on an estimate that hides nothing: the cover is all there is.
+TEST_F(EstimateWorkbookTest, OnlyHiddenLevelsWithoutHiddenLevelsKeepTheCover)
+{
+    buildEstimate(fullEstimateSteps());
+    EstimateFormat f = format(true, false);
+    f.hideChildPrintFlg = QStringLiteral("●");
+    Readback book(write(f, QStringLiteral("nothing_hidden.xlsx")), path(QStringLiteral("r.xlsx")));
+    EXPECT_EQ(book.sheets(), QStringList{QStringLiteral("表紙")});
+    expectCells(book, {{"表紙!B3", "", "本社改修工事"}});
 }
 
 }  // namespace

@@ -323,6 +323,92 @@ void Book::shiftDrawingAnchors(const std::string& sheetPart, int first, int coun
     }
 }
 
+namespace {
+
+constexpr const char* corePropertiesType =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+constexpr const char* coreContentType = "application/vnd.openxmlformats-package.core-properties+xml";
+constexpr const char* appContentType = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+
+// The child with this local name, whatever prefix the file gives it; made
+// with `qualified` as its name when missing.
+pugi::xml_node childByLocalName(pugi::xml_node parent, std::string_view local, const char* qualified)
+{
+    for (pugi::xml_node child : parent.children())
+        if (localName(child) == local)
+            return child;
+    return parent.append_child(qualified);
+}
+
+void setText(pugi::xml_node node, const std::string& text)
+{
+    while (node.first_child())
+        node.remove_child(node.first_child());
+    node.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+}  // namespace
+
+void Book::setDocumentProperties(const std::string& title, const std::string& created, const std::string& application)
+{
+    Relationships root = package_.relationships("");
+    const auto partOf = [&](const char* type, const char* fallback, const char* contentType, const char* skeleton,
+                            pugi::xml_document& document) {
+        std::string part = fallback;
+        if (const Relationship* link = root.findType(type))
+            part = resolveTarget("", link->target);
+        if (package_.contains(part)) {
+            parsePart(document, package_.part(part), part);
+        } else {
+            document.load_string(skeleton);
+            if (!root.findType(type))
+                root.add(type, part);
+            package_.setContentType(part, contentType);
+        }
+        return part;
+    };
+
+    pugi::xml_document core;
+    const std::string corePart = partOf(
+        corePropertiesType, "docProps/core.xml", coreContentType,
+        R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+        R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" )"
+        R"(xmlns:dcmitype="http://purl.org/dc/dcmitype/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"/>)",
+        core);
+    pugi::xml_node properties = core.document_element();
+    std::string terms = "dcterms", instance = "xsi";
+    for (const pugi::xml_attribute attribute : properties.attributes()) {
+        const std::string_view name = attribute.name();
+        if (!name.starts_with("xmlns:"))
+            continue;
+        if (std::string_view(attribute.value()) == "http://purl.org/dc/terms/")
+            terms = std::string(name.substr(6));
+        else if (std::string_view(attribute.value()) == "http://www.w3.org/2001/XMLSchema-instance")
+            instance = std::string(name.substr(6));
+    }
+    setText(childByLocalName(properties, "title", "dc:title"), title);
+    for (const char* name : {"created", "modified"}) {
+        pugi::xml_node time = childByLocalName(properties, name, (terms + ':' + name).c_str());
+        const std::string typeAttribute = instance + ":type";
+        time.remove_attribute(typeAttribute.c_str());
+        time.append_attribute(typeAttribute.c_str()) = (terms + ":W3CDTF").c_str();
+        setText(time, created);
+    }
+    package_.setPart(corePart, serializeDocument(core));
+
+    pugi::xml_document app;
+    const std::string appPart = partOf(
+        relationship_type::extendedProperties, "docProps/app.xml", appContentType,
+        R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" )"
+        R"(xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"/>)",
+        app);
+    setText(childByLocalName(app.document_element(), "Application", "Application"), application);
+    // The version belongs to the application named before.
+    app.document_element().remove_child("AppVersion");
+    package_.setPart(appPart, serializeDocument(app));
+    package_.setRelationships("", root);
+}
+
 void Book::forgetSheetTitles()
 {
     // The document properties list the sheet titles as last saved; the list is

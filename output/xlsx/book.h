@@ -41,6 +41,10 @@ public:
     void copySheet(int source, int target, const QString& name);
     // Removes a sheet; formulas and names that pointed at it become #REF!.
     void deleteSheet(int index);
+    // The document properties: title, creation and change time (W3CDTF text,
+    // "2026-12-15T08:00:00Z") and the application that wrote the file; parts
+    // that are missing are made.
+    void setDocumentProperties(const std::string& title, const std::string& created, const std::string& application);
     // Removes rows of a sheet and moves every reference to the rows below:
     // formulas on all sheets, defined names, merges, drawings.
     void deleteRows(int sheet, int first, int count);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -20,6 +21,48 @@ namespace {
 constexpr const char* borderLineNames[] = {
     "", "thin", "medium", "dashed", "dotted", "thick", "double", "hair", "mediumDashed", "dashDot",
     "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
+
+// Colour names of number formats: the file holds Excel's invariant names,
+// the program (and a Japanese spreadsheet program on screen) the Japanese ones.
+constexpr std::pair<const char16_t*, const char*> colourNames[] = {
+    {u"黒", "Black"}, {u"青", "Blue"},    {u"水", "Cyan"},  {u"緑", "Green"},
+    {u"紫", "Magenta"}, {u"赤", "Red"}, {u"白", "White"}, {u"黄", "Yellow"}};
+
+// Rewrites every bracketed colour name outside quoted text and escapes.
+QString translateColours(const QString& code, bool toInvariant)
+{
+    QString out;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            const qsizetype last = end < 0 ? code.size() - 1 : end;
+            out += code.mid(i, last - i + 1);
+            i = last;
+        } else if (c == u'\\' && i + 1 < code.size()) {
+            out += code.mid(i, 2);
+            ++i;
+        } else if (c == u'[' && code.indexOf(u']', i) > i) {
+            const qsizetype end = code.indexOf(u']', i);
+            QString name = code.mid(i + 1, end - i - 1);
+            for (const auto& [local, invariant] : colourNames) {
+                const QString japanese = QString::fromUtf16(local);
+                const QString english = QLatin1String(invariant);
+                if (toInvariant && name == japanese)
+                    name = english;
+                else if (!toInvariant && name.compare(english, Qt::CaseInsensitive) == 0)
+                    name = japanese;
+            }
+            out += QLatin1Char('[');
+            out += name;
+            out += QLatin1Char(']');
+            i = end;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::string numberText(double value)
 {
@@ -184,6 +227,31 @@ CellPosition Workbook::markerCell(const QString& marker) const
     return position;
 }
 
+void Workbook::setDocumentProperties(const QString& title, const QDateTime& created, const QString& application)
+{
+    book().setDocumentProperties(title.toStdString(),
+                                 created.toUTC().toString(Qt::ISODate).toStdString(), application.toStdString());
+}
+
+void Workbook::clearMarkers()
+{
+    const auto isMarker = [](const std::string& text) {
+        if (text.size() < 3 || text.compare(0, 2, "**") != 0)
+            return false;
+        return std::all_of(text.begin() + 2, text.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    };
+    std::vector<CellPosition> markers;
+    const xlsx::SharedStrings& strings = book().strings();
+    for (const xlsx::Row& row : book().sheet(selected_).rows())
+        for (const xlsx::Cell& cell : row.cells)
+            if (cell.type == xlsx::Cell::Type::SharedString && isMarker(strings.text(cell.sharedString)))
+                markers.push_back({row.index, cell.column});
+    for (const CellPosition& at : markers)
+        book().sheet(selected_).cellForWrite(at.row, at.column).clearContent();
+}
+
 void Workbook::writeNumber(int row, int column, double value)
 {
     checkCell(row, column);
@@ -274,7 +342,9 @@ void Workbook::replaceFormulasByValues()
 QString Workbook::numberFormat(int row, int column) const
 {
     checkCell(row, column);
-    return QString::fromStdString(book().styles().describe(book().sheet(selected_).formatOf(row, column)).numberFormat);
+    return translateColours(
+        QString::fromStdString(book().styles().describe(book().sheet(selected_).formatOf(row, column)).numberFormat),
+        false);
 }
 
 void Workbook::setNumberFormat(int row, int column, const QString& code)
@@ -285,7 +355,7 @@ void Workbook::setNumberFormat(int row, int column, const QString& code)
     if (code.isEmpty())
         throw Error(QStringLiteral("表示形式が空です。"));
     xlsx::Cell& cell = book().sheet(selected_).cellForWrite(row, column);
-    cell.style = book().styles().withNumberFormat(cell.style, code.toStdString());
+    cell.style = book().styles().withNumberFormat(cell.style, translateColours(code, true).toStdString());
 }
 
 void Workbook::setFontColor(int row, int column, int paletteIndex)
@@ -347,7 +417,7 @@ CellStyle Workbook::cellStyle(int row, int column) const
     checkCell(row, column);
     const xlsx::CellFormatInfo info = book().styles().describe(book().sheet(selected_).formatOf(row, column));
     CellStyle style;
-    style.numberFormat = QString::fromStdString(info.numberFormat);
+    style.numberFormat = translateColours(QString::fromStdString(info.numberFormat), false);
     style.fontName = QString::fromStdString(info.fontName);
     style.fontColor = info.fontColor;
     style.fontStyle = (info.bold ? FontBold : 0) | (info.italic ? FontItalic : 0);

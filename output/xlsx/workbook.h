@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -84,6 +85,9 @@ public:
     void close();
     bool isOpen() const;
 
+    // The title, creation time and application the saved file names.
+    void setDocumentProperties(const QString& title, const QDateTime& created, const QString& application);
+
     int sheetCount() const;
     void selectSheet(int index);
     int selectedSheet() const;
@@ -107,6 +111,10 @@ public:
     CellPosition findMarker(const QString& marker) const;
     // The same, but a missing marker throws Error.
     CellPosition markerCell(const QString& marker) const;
+    // Empties every cell of the selected sheet whose whole text is a marker
+    // ("**" and a name of capitals, digits and underscores), so that markers
+    // nothing filled never reach a printout.
+    void clearMarkers();
 
     void writeNumber(int row, int column, double value);
     // Text as a string cell, never read as a number; empty text clears the value.
@@ -131,7 +139,9 @@ public:
     // Every formula of the selected sheet becomes its cached value.
     void replaceFormulasByValues();
 
-    // Formats change this one cell only.
+    // Formats change this one cell only. Number format codes name their
+    // colours in Japanese ("[赤]") here and in Excel's invariant form
+    // ("[Red]") in the file.
     QString numberFormat(int row, int column) const;
     void setNumberFormat(int row, int column, const QString& code);
     void setFontColor(int row, int column, int paletteIndex);

@@ -70,9 +70,10 @@ const templates::TemplateDescription* describedTemplate(const QString& fileName)
 }
 
 // Every output item of a layout has its column title on the row above the
-// first detail row, in the very column the format names.
-void expectDetailArea(Workbook& book, const QString& sheet, int startRow, const std::array<bool, kItemCount>& flags,
-                      const std::array<int, kItemCount>& columns)
+// first detail row, in the very column the format names, and each of the
+// `styledRows` detail rows is styled: the output writes into them as they are.
+void expectDetailArea(Workbook& book, const QString& sheet, int startRow, int styledRows,
+                      const std::array<bool, kItemCount>& flags, const std::array<int, kItemCount>& columns)
 {
     book.selectSheet(book.sheetIndex(sheet));
     for (int i = 0; i < kItemCount; ++i) {
@@ -81,9 +82,12 @@ void expectDetailArea(Workbook& book, const QString& sheet, int startRow, const 
         EXPECT_EQ(book.readText(startRow - 1, columns[i]),
                   QString::fromUtf8(templates::columnTitle(static_cast<templates::Item>(i))))
             << sheet.toStdString() << " item " << kItemNames[i];
-        EXPECT_EQ(book.cellStyle(startRow, columns[i]).fontName, QStringLiteral("IPAexGothic"))
-            << sheet.toStdString() << " item " << kItemNames[i];
+        for (int row = startRow; row < startRow + styledRows; ++row)
+            EXPECT_EQ(book.cellStyle(row, columns[i]).fontName, QStringLiteral("IPAexGothic"))
+                << sheet.toStdString() << " item " << kItemNames[i] << " row " << row;
     }
+    const int amount = flags[templates::MKei] ? columns[templates::MKei] : columns[templates::NetKei1];
+    EXPECT_FALSE(book.cellStyle(startRow + styledRows - 1, amount).numberFormat.isEmpty()) << sheet.toStdString();
 }
 
 TEST(DefaultTemplates, EveryFormatOfANewDatabaseFindsItsTemplateLaidAsTheFormatSays)
@@ -97,7 +101,7 @@ TEST(DefaultTemplates, EveryFormatOfANewDatabaseFindsItsTemplateLaidAsTheFormatS
     const char* const coverMarkers[] = {markers::M_NO,    markers::M_DATE,  markers::KOKYAKU,    markers::KOJI,
                                         markers::KAISYA,  markers::DAIHYOSYA, markers::ADDRESS,  markers::TELFAX,
                                         markers::MAIL,    markers::TOUROKU_NO, markers::NONYU_BASYO,
-                                        markers::NONYU_KIJITSU};
+                                        markers::NONYU_KIJITSU, markers::ZEI};
     const char* const sheetMarkers[] = {markers::MIDASHI, markers::M_NO,    markers::M_DATE,
                                         markers::KOJI,    markers::KOKYAKU, markers::KAISYA};
     for (const FormatRow& format : formats) {
@@ -123,9 +127,10 @@ TEST(DefaultTemplates, EveryFormatOfANewDatabaseFindsItsTemplateLaidAsTheFormatS
         for (const char* marker : sheetMarkers)
             EXPECT_TRUE(book.findMarker(QString::fromUtf8(marker)).isValid()) << marker;
 
-        expectDetailArea(book, QStringLiteral("内訳"), format.startRow2, format.flags, format.columns2);
+        expectDetailArea(book, QStringLiteral("内訳"), format.startRow2, 1, format.flags, format.columns2);
         if (format.detailOnCover)
-            expectDetailArea(book, QStringLiteral("表紙"), format.startRow1, format.flags, format.columns1);
+            expectDetailArea(book, QStringLiteral("表紙"), format.startRow1, format.rowCount1, format.flags,
+                             format.columns1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "output/xlsx/tests/saved_package.h"
 #include "output/xlsx/tests/template_builder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace molvik {
@@ -388,6 +390,85 @@ TEST_F(XlsxWorkbook, SavedValuesReadBackTheSame)
         SCOPED_TRACE(values[i].label);
         values[i].check(reopened, firstValueRow + static_cast<int>(i));
     }
+}
+
+// The file holds Excel's invariant colour names, which every reader knows;
+// the program reads and writes the Japanese names its format windows show.
+TEST_F(XlsxWorkbook, NumberFormatColoursAreInvariantInTheFileAndJapaneseInTheProgram)
+{
+    const struct {
+        const char* given;
+        const char* inFile;
+        const char* readBack;
+    } cases[] = {
+        {R"(#,###" ";[赤]-#,###" ")", R"(#,###" ";[Red]-#,###" ")", R"(#,###" ";[赤]-#,###" ")"},
+        {"[青]0;[黒]-0;[緑]0;[水]@", "[Blue]0;[Black]-0;[Green]0;[Cyan]@", "[青]0;[黒]-0;[緑]0;[水]@"},
+        {"[>=100][紫]0;[白]0;[黄]0", "[>=100][Magenta]0;[White]0;[Yellow]0", "[>=100][紫]0;[白]0;[黄]0"},
+        {"[red]#,##0", "[red]#,##0", "[赤]#,##0"},   // invariant names in any case
+        {R"("[赤]"0;\[赤]0)", R"("[赤]"0;\[赤]0)", R"("[赤]"0;\[赤]0)"},   // quoted and escaped text stays
+        {"[$-411]ge.m.d", "[$-411]ge.m.d", "[$-411]ge.m.d"},
+    };
+    const QString output = path(QStringLiteral("色.xlsx"));
+    Workbook book;
+    book.open(templatePath(), output);
+    book.selectSheet(detailSheet);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        book.setNumberFormat(detailRow + i, amountColumn, QString::fromUtf8(cases[i].given));
+    book.close();
+
+    const test::SavedPackage package(output);
+    pugi::xml_document styles;
+    package.parse(styles, "xl/styles.xml");
+    std::vector<std::string> codes;
+    for (const pugi::xml_node format : styles.document_element().child("numFmts").children("numFmt"))
+        codes.push_back(format.attribute("formatCode").value());
+    Workbook reopened;
+    reopened.open(output, path(QStringLiteral("再保存.xlsx")));
+    reopened.selectSheet(detailSheet);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].given);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), cases[i].inFile), codes.end());
+        EXPECT_EQ(str(reopened.numberFormat(detailRow + i, amountColumn)), cases[i].readBack);
+        EXPECT_EQ(str(reopened.cellStyle(detailRow + i, amountColumn).numberFormat), cases[i].readBack);
+    }
+}
+
+TEST_F(XlsxWorkbook, MarkersNothingFilledAreClearedAndTheOtherTextsStay)
+{
+    const QString output = path(QStringLiteral("マーカー.xlsx"));
+    Workbook book;
+    book.open(templatePath(), output);
+    book.writeText(20, 1, QStringLiteral("**注意**"));
+    book.writeText(21, 1, QStringLiteral("**"));
+    book.writeText(22, 1, QStringLiteral("**M_TAX2"));
+    book.clearMarkers();
+    EXPECT_FALSE(book.findMarker(QStringLiteral("**KOKYAKU")).isValid());
+    EXPECT_TRUE(book.readText(22, 1).isEmpty());
+    EXPECT_EQ(str(book.readText(20, 1)), "**注意**");
+    EXPECT_EQ(str(book.readText(21, 1)), "**");
+    book.selectSheet(detailSheet);
+    EXPECT_TRUE(book.findMarker(QStringLiteral("**MIDASHI")).isValid());  // only the selected sheet
+}
+
+TEST_F(XlsxWorkbook, DocumentPropertiesNameTheWorkAndTheProgram)
+{
+    const QString output = path(QStringLiteral("文書情報.xlsx"));
+    Workbook book;
+    book.open(templatePath(), output);
+    book.setDocumentProperties(QStringLiteral("本社改修工事"), QDateTime(QDate(2026, 12, 15), QTime(9, 30), Qt::UTC),
+                               QStringLiteral("Tarvek"));
+    book.close();
+    expectWellFormed(output);
+    const test::SavedPackage package(output);
+    pugi::xml_document core, app;
+    package.parse(core, "docProps/core.xml");
+    package.parse(app, "docProps/app.xml");
+    EXPECT_STREQ(core.document_element().child("dc:title").text().get(), "本社改修工事");
+    EXPECT_STREQ(core.document_element().child("dcterms:created").text().get(), "2026-12-15T09:30:00Z");
+    EXPECT_STREQ(core.document_element().child("dcterms:modified").text().get(), "2026-12-15T09:30:00Z");
+    EXPECT_STREQ(core.document_element().child("dcterms:created").attribute("xsi:type").value(), "dcterms:W3CDTF");
+    EXPECT_STREQ(app.document_element().child("Application").text().get(), "Tarvek");
+    EXPECT_TRUE(app.document_element().child("AppVersion").empty());
 }
 
 TEST_F(XlsxWorkbook, LibreOfficeReadsTheSameValuesAndConvertsXls)
