@@ -627,8 +627,11 @@ TreeTextFlags BreakdownPage::treeTextFlags() const
 void BreakdownPage::saveSettings()
 {
     SettingsStore& store = context_.store;
-    const int width = splitter->widget(0)->isVisible() ? splitter->sizes().value(0) : treeWidth_;
-    store.write(kForm, {{QStringLiteral("Tree"), trueFalse(splitter->widget(0)->isVisible())},
+    // The user's choice, not the pane's visibility: the pane is hidden too
+    // while the cover page is shown.
+    const bool shown = A_TREE_VISIBLE->isChecked();
+    const int width = shown && splitter->sizes().value(0) > 0 ? splitter->sizes().value(0) : treeWidth_;
+    store.write(kForm, {{QStringLiteral("Tree"), trueFalse(shown)},
                         {QStringLiteral("P_VST_WIDTH"), width},
                         {QStringLiteral("GRID_MODE"), gridModeText(gridMode_)},
                         {QStringLiteral("COLOR_MODE"),
