@@ -232,6 +232,9 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 BreakdownPage::~BreakdownPage()
 {
     module_.workingSet.tree.nodeChanged = nullptr;
+    // The grids are destroyed after this body; a grid losing the focus then
+    // must not reach updateActions() on a half-destroyed page.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 // -------------------------------------------------------------- actions
