@@ -93,7 +93,8 @@ TF_main::TF_main(Session& session, Prompter& prompter, QStringList arguments)
 {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(productName());
-    hints_ = new HintSwitch([this] { return hintsShown(); }, this);
+    // Owned by this window; it holds for every window of the program.
+    new HintSwitch([this] { return hintsShown(); }, this);
 
     mdiArea_ = new QMdiArea;
     toolPages_ = new QTabWidget;
