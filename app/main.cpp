@@ -3,6 +3,7 @@
 #include "app/ui/message_box.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_splash.h"
+#include "kit/ui/japanese_qt.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvek"));
+    useJapaneseQt(app);
     // Dates are shown with kShortDateFormat ("yyyy/MM/dd") everywhere; the
     // regional settings never change them while the program runs.
     const QStringList arguments = QApplication::arguments().mid(1);

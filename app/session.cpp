@@ -104,6 +104,14 @@ StartPassword Session::startPassword()
 
 void Session::reportOpenFailure(const OpenResult& result, Prompter& prompter)
 {
+    // A file opened in-process involves no server, port or service: the
+    // file and the engine's reason are what the user can act on.
+    if (result.localFile) {
+        prompter.message(MessageKind::Error, QStringLiteral("データベースファイルを開けません。\n\n%1\n\n%2")
+                                                 .arg(QDir::toNativeSeparators(result.failedDatabase),
+                                                      result.errorText));
+        return;
+    }
     prompter.message(MessageKind::Plain, result.errorText);
     if (result.targetIsThisComputer && !serviceCheckCommand().isEmpty()) {
         if (prompter.confirm(QStringLiteral("データベースと接続できません。\n\nサービス確認ツールを起動しますか?"))) {

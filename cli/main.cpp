@@ -132,7 +132,7 @@ int dbInfo(const Options& options)
     return 0;
 }
 
-int usage();
+int wrongUsage();
 
 // gbak as the dialogs find it, but nobody is asked to point at it.
 Gbak gbakFor(Session& session, const QString& purpose)
@@ -183,7 +183,7 @@ int restore(const Options& options)
 int estimate(const Options& options)
 {
     if (!isEstimateCommand(options.args))
-        return usage();
+        return wrongUsage();
     Session session;
     startUp(session, options);
     return runEstimateCommand(session, options.args, out(), err());
@@ -208,15 +208,29 @@ const std::map<QString, Command>& commands()
     return table;
 }
 
-int usage()
+void printUsage(QTextStream& stream)
 {
-    err() << "usage: molvik-cli [--db CONN] [--zip CONN] COMMAND [ARGS]\ncommands:\n";
+    stream << "usage: molvik-cli [--db CONN] [--zip CONN] COMMAND [ARGS]\n"
+              "       molvik-cli --help\ncommands:\n";
     for (const auto& [name, command] : commands())
-        err() << "  " << command.usage << '\n';
-    err() << "estimate subcommands:\n";
+        stream << "  " << command.usage << '\n';
+    stream << "estimate subcommands:\n";
     for (const QString& line : estimateUsage())
-        err() << "  " << line << '\n';
+        stream << "  " << line << '\n';
+    stream.flush();
+}
+
+// Asked for, the usage is the output; after a wrong command line it is the
+// error.
+int wrongUsage()
+{
+    printUsage(err());
     return 2;
+}
+
+bool asksForHelp(const QStringList& args)
+{
+    return args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"));
 }
 
 }  // namespace
@@ -225,23 +239,27 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (asksForHelp(args)) {
+        printUsage(out());
+        return 0;
+    }
     Options options;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (args.isEmpty())
-            return usage();
+            return wrongUsage();
         if (option == QLatin1String("--db"))
             options.db = args.takeFirst();
         else if (option == QLatin1String("--zip"))
             options.zip = args.takeFirst();
         else
-            return usage();
+            return wrongUsage();
     }
     if (args.isEmpty())
-        return usage();
+        return wrongUsage();
     const auto command = commands().find(args.takeFirst());
     if (command == commands().end())
-        return usage();
+        return wrongUsage();
     options.args = args;
     try {
         return command->second.run(options);

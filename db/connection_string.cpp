@@ -21,6 +21,12 @@ QString connectionString(const SettingsRecord& s, const QString& path) {
     return QStringLiteral("\\\\") + server + QLatin1Char('\\') + path;
 }
 
+bool isLocalFile(const QString& database) {
+    if (database.startsWith(QLatin1String("\\\\")))
+        return false;
+    return database.startsWith(QLatin1Char('/')) || !database.contains(QLatin1Char(':'));
+}
+
 bool targetIsThisComputer(const SettingsRecord& s) {
     // Any 127.0.0.x counts; the last part is not looked at.
     if (byAddress(s))

@@ -11,6 +11,11 @@ namespace molvik {
 // form naming the server by address or by computer name.
 QString connectionString(const SettingsRecord& s, const QString& path);
 
+// Whether `database` names a file this process opens itself (embedded): a
+// plain path, as opposed to "host:path", "host/port:path", "inet://..." or
+// "\\host\path", which go through a server.
+bool isLocalFile(const QString& database);
+
 // Whether the configured server is this computer (127.0.0.x, or "localhost"
 // by name), whatever "Server" says. Decides which advice a failed connection
 // gets.

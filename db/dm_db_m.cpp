@@ -66,22 +66,26 @@ OpenResult TDM_db_m::OpenDatabases(const SettingsRecord& settings)
     password_ = settings.DBPassword;
     databaseString_ = connectionString(settings, settings.DBPath);
     zipString_ = connectionString(settings, settings.ZIPPath);
+    result.failedDatabase = databaseString_;
     try {
         SQLC_DB.close();
         if (createIfMissing(settings, paramsFor(databaseString_), false))
             result.createdFiles << settings.DBPath;
         SQLC_DB = Connection::attach(paramsFor(databaseString_));
+        result.failedDatabase = zipString_;
         SQLC_ZIP.close();
         if (createIfMissing(settings, paramsFor(zipString_), true))
             result.createdFiles << settings.ZIPPath;
         SQLC_ZIP = Connection::attach(paramsFor(zipString_));
         result.ok = true;
+        result.failedDatabase.clear();
     } catch (const Error& e) {
         try {
             SQLC_DB.close();
         } catch (const Error&) {
         }
         result.errorText = e.message();
+        result.localFile = isLocalFile(result.failedDatabase);
         result.targetIsThisComputer = targetIsThisComputer(settings);
     }
     return result;

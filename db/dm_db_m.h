@@ -13,6 +13,10 @@ namespace molvik {
 struct OpenResult {
     bool ok = false;
     QString errorText;
+    // The connection string of the database that failed, and whether it is
+    // a file opened embedded, where no server or network is involved.
+    QString failedDatabase;
+    bool localFile = false;
     bool targetIsThisComputer = false;
     QStringList createdFiles;   // database files made because they were missing
 };

@@ -36,4 +36,9 @@ QRect startPlacement(bool firstTime, const MainPlacement& saved, const QStringLi
     return saved.geometry.value_or(kDefaultPlacement);
 }
 
+bool startMaximized(bool firstTime, const MainPlacement& saved, const QStringList& arguments)
+{
+    return !firstTime && arguments.isEmpty() && saved.maximized;
+}
+
 }  // namespace molvik

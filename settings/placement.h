@@ -15,4 +15,9 @@ struct MainPlacement;
 QRect startPlacement(bool firstTime, const MainPlacement& saved, const QStringList& arguments,
                      const QRect& workArea);
 
+// Whether the window opens maximised: when it was closed maximised ("State"
+// "wsMaximized"), except on the first start and in single-estimate mode,
+// which take their placement from elsewhere.
+bool startMaximized(bool firstTime, const MainPlacement& saved, const QStringList& arguments);
+
 }  // namespace molvik

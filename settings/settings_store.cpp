@@ -3,6 +3,7 @@
 #include "common/error.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -171,6 +172,12 @@ SettingsRecord SettingsStore::ReadSettings() {
         const auto [name, fallback] = splitColorLine(line);
         line = name + QLatin1Char('=') + textOr(*settings, kPColor, name, fallback);
     }
+    // The settings dialog refuses a backup folder that does not exist, so
+    // the default one is made while it is in use; a folder the user chose
+    // is never created behind the user's back. A failure shows in that
+    // dialog's refusal.
+    if (storedText(*settings, kPath, QStringLiteral("BACKUPPath")).isEmpty())
+        QDir().mkpath(record.BACKUPPath);
     return record;
 }
 

@@ -39,6 +39,7 @@ public:
 
     // Reads every value of the settings record, applying the defaults. Only
     // "DBPath" and "ZIPPath" are written back, and only when empty or missing.
+    // The default backup folder is created when it applies.
     SettingsRecord ReadSettings();
 
     // Values that their readers read directly ("Kankyo" and "Path").

@@ -2,14 +2,22 @@
 #include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_menu.h"
+#include "kit/ui/data_grid.h"
 #include "kit/ui/list_window_frame.h"
+#include "kit/ui/window_context.h"
 #include "kit/ui/tests/answering_prompter.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QToolTip>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -84,6 +92,52 @@ TEST_F(MainWindowTest, StartsOnEmptySettingsWithNewDatabasesAndTheTenActionsEnab
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(enabledOfTheTen(*window).size(), std::size(kTenActions));
     EXPECT_EQ(store().FirstTime(), QStringLiteral("False"));
+    // The first start also made the default folders of templates and backups.
+    EXPECT_TRUE(QFileInfo(env.path("Documents/Tarvek/excel")).isDir());
+    EXPECT_TRUE(QFileInfo(env.path("Documents/Tarvek/backup")).isDir());
+
+    // The list has the keyboard focus, so its function keys work at once:
+    // F12 closes it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list->grid(); }, 2000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->mdiArea()->subWindowList().isEmpty(); }, 2000));
+}
+
+// "ShowHint" holds for every window: the main window's own, a window of the
+// kit and a dialog alike, and a change applies at once.
+TEST_F(MainWindowTest, HintsOffSilenceTheToolTipsOfEveryWindow)
+{
+    makeServerUnreachable();
+    store().write(QStringLiteral("Kankyo"), QStringLiteral("ShowHint"), QStringLiteral("False"));
+    auto window = start();
+    ListWindowFrame list(WindowContext{session->settings(), session->store(), prompter}, QStringLiteral("F_list"));
+    list.grid()->setToolTip(QStringLiteral("一覧です。"));
+    list.show();
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    field->setToolTip(QStringLiteral("入力欄です。"));
+    dialog.show();
+    QTest::keyClick(window.get(), Qt::Key_F12, Qt::ShiftModifier);
+    auto* menuButton = window->menuWindow()->findChild<QToolButton*>();
+    ASSERT_NE(menuButton, nullptr);
+
+    const auto tipShown = [](QWidget* widget) {
+        const QPoint at(2, 2);
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
+        const bool shown = QToolTip::isVisible() && QToolTip::text() == widget->toolTip();
+        QToolTip::hideText();
+        return shown;
+    };
+    for (QWidget* widget : std::initializer_list<QWidget*>{list.grid(), field, menuButton})
+        EXPECT_FALSE(tipShown(widget)) << widget->toolTip().toStdString();
+
+    SettingsRecord shown = session->settings();
+    shown.ShowHint = QStringLiteral("True");
+    session->setSettings(shown);
+    for (QWidget* widget : std::initializer_list<QWidget*>{list.grid(), field, menuButton})
+        EXPECT_TRUE(tipShown(widget)) << widget->toolTip().toStdString();
 }
 
 TEST_F(MainWindowTest, UnreachableServerLeavesOnlyTheSettingsUsable)
@@ -127,6 +181,11 @@ TEST_F(MainWindowTest, ClosingWritesThePlacementAndOnlyTheStateWhenMaximised)
             EXPECT_EQ(fmain(name).toString(), value.toString()) << name;
         }
     }
+
+    // The next start opens maximised again, over the last normal placement.
+    window = start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }, 2000));
+    EXPECT_EQ(window->normalGeometry().size(), QSize(700, 500));
 }
 
 TEST_F(MainWindowTest, ShiftF12OpensTheMainMenuOnceMaximisedAndBringsItForward)

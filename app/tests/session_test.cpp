@@ -47,7 +47,8 @@ TEST(Session, UnreachableDatabaseGivesTheAdviceThatFitsTheTarget)
         test::TempEnv caseEnv;
         const QString marker = caseEnv.path("tool-ran");
         SettingsStore settings(caseEnv.path("program"));
-        // Nothing listens on port 3050 of the loopback addresses.
+        // No server on the loopback addresses opens this file: either none
+        // listens on port 3050, or one does and refuses the login or path.
         settings.write(QStringLiteral("Kankyo"), QStringLiteral("Server"), QStringLiteral("False"));
         settings.write(QStringLiteral("Path"), QStringLiteral("SV_IP3"), QLatin1String(c.ip3));
         if (c.toolConfigured)
@@ -74,6 +75,39 @@ TEST(Session, UnreachableDatabaseGivesTheAdviceThatFitsTheTarget)
             EXPECT_FALSE(QFile::exists(marker));
         EXPECT_FALSE(QFile::exists(caseEnv.path("program/data/DATA.FDB")));
     }
+}
+
+// An embedded file involves no server: the message names the file and the
+// engine's reason, and neither the server advice nor the service check
+// tool is offered, even where that tool is configured.
+TEST(Session, LocalFileThatCannotBeOpenedSaysWhichFileAndWhy)
+{
+    test::TempEnv env;
+    const QString path = env.path("program/data/DATA.FDB");
+    QDir().mkpath(env.path("program/data"));
+    QFile notADatabase(path);
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write(QByteArray(32768, 'x'));
+    notADatabase.close();
+    SettingsStore(env.path("program"))
+        .write(QStringLiteral("Kankyo"), QStringLiteral("FB_SVC_CHK"), QStringLiteral("touch ") + env.path("tool-ran"));
+
+    test::AnsweringPrompter answered;
+    answered.answer = Answer::Yes;
+    Session session(env.path("program"));
+    session.readSettings(answered);
+    session.openDatabases(answered);
+
+    EXPECT_TRUE(session.dbUnavailable());
+    EXPECT_FALSE(session.endRequested());
+    ASSERT_EQ(answered.shown.size(), 1u);
+    const Shown& shown = answered.shown[0];
+    EXPECT_EQ(shown.kind, QStringLiteral("error"));
+    const QString head = QStringLiteral("データベースファイルを開けません。\n\n") + path + QStringLiteral("\n\n");
+    EXPECT_TRUE(shown.text.startsWith(head)) << shown;
+    EXPECT_GT(shown.text.size(), head.size()) << "the engine's reason follows";
+    EXPECT_FALSE(shown.text.contains(QStringLiteral("3050")));
+    EXPECT_FALSE(QFile::exists(env.path("tool-ran")));
 }
 
 TEST(Session, FailedUpgradeStepLeavesTheDatabaseUnavailable)

@@ -351,6 +351,23 @@ TEST_F(SettingsDialogTest, OkInTheMainWindowsSettingsActionSwitchesItsHintsAtOnc
     EXPECT_TRUE(settings->statusTip().isEmpty());
 }
 
+// Nothing prepared by hand: the defaults of a first start pass the checks.
+TEST(SettingsDialogOnAFreshInstall, OkSucceedsWithTheDefaults)
+{
+    test::TempEnv env;
+    test::AnsweringPrompter prompter;
+    Session session(env.path("program"));
+    session.readSettings(prompter);
+    TF_kankyo dialog(session, prompter, nullptr, {});
+    dialog.show();
+    click(dialog, "BB_OK");
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const QString backup = env.path("Documents/Tarvek/backup");
+    EXPECT_EQ(stored("Path/BACKUPPath"), backup);
+    EXPECT_TRUE(QDir(backup).exists());
+}
+
 TEST(AutoSaveDialog, ShowsTheStoredModeAndWritesTheChoice)
 {
     struct Case {

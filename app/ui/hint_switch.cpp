@@ -1,5 +1,6 @@
 #include "app/ui/hint_switch.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace molvik {
@@ -7,11 +8,13 @@ namespace molvik {
 HintSwitch::HintSwitch(std::function<bool()> hintsShown, QObject* parent)
     : QObject(parent), hintsShown_(std::move(hintsShown))
 {
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool HintSwitch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && !hintsShown_())
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ToolTip || type == QEvent::StatusTip) && !hintsShown_())
         return true;
     return QObject::eventFilter(watched, event);
 }

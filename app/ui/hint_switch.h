@@ -6,11 +6,14 @@
 
 namespace molvik {
 
-// Tool tips follow the "ShowHint" setting: while it is off, this filter
-// swallows the tool-tip events of the widgets it is installed on.
+// Tool tips follow the "ShowHint" setting in every window of the program:
+// installed on the application, this filter swallows every tool-tip and
+// status-tip event while the setting is off, so no window needs code of its
+// own for it, and a change in the settings dialog applies at once.
 class HintSwitch : public QObject {
     Q_OBJECT
 public:
+    // Installs itself on the application; removed when destroyed.
     HintSwitch(std::function<bool()> hintsShown, QObject* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

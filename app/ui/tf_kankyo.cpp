@@ -5,7 +5,6 @@
 #include "common/error.h"
 #include "app/session.h"
 #include "app/ui/color_swatch.h"
-#include "app/ui/hint_switch.h"
 #include "kit/ui/field_keys.h"
 #include "kit/ui/windows_color.h"
 
@@ -173,9 +172,6 @@ TF_kankyo::TF_kankyo(Session& session, Prompter& prompter, QWidget* parent, QStr
 
     auto* keys = new FieldKeys(this, fromWindowsColor(settings.EnterColor));
     keys->watchAllControls();
-    auto* hints = new HintSwitch([&session] { return isTrue(session.settings().ShowHint); }, this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(hints);
 }
 
 QWidget* TF_kankyo::viewPage()

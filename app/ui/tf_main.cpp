@@ -94,7 +94,8 @@ TF_main::TF_main(Session& session, Prompter& prompter, QStringList arguments)
 {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(productName());
-    hints_ = new HintSwitch([this] { return hintsShown(); }, this);
+    // Owned by this window; it holds for every window of the program.
+    new HintSwitch([this] { return hintsShown(); }, this);
 
     mdiArea_ = new QMdiArea;
     toolPages_ = new QTabWidget;
@@ -118,10 +119,13 @@ TF_main::TF_main(Session& session, Prompter& prompter, QStringList arguments)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     // Top and left place the frame, as the saved values were taken.
-    const QRect placement =
-        startPlacement(session_.firstTime(), session_.store().mainPlacement(), arguments_, workArea);
+    const MainPlacement saved = session_.store().mainPlacement();
+    const QRect placement = startPlacement(session_.firstTime(), saved, arguments_, workArea);
     move(placement.topLeft());
     resize(placement.size());
+    // The placement above stays the normal geometry under the maximised state.
+    if (startMaximized(session_.firstTime(), saved, arguments_))
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     session_.upgradeStarted = [this] { showWaitPanel(QStringLiteral("データベース更新中．．．")); };
     session_.upgradeFinished = [this] { hideWaitPanel(); };
@@ -212,7 +216,6 @@ void TF_main::createToolPages()
             first = false;
             QAction* a = action(QLatin1String(name));
             bar->addAction(a);
-            bar->widgetForAction(a)->installEventFilter(hints_);
         }
         toolPages_->addTab(bar, title);
     };
@@ -313,10 +316,10 @@ void TF_main::firstActivation()
         action(unlocked ? QStringLiteral("A_ENABLED") : QStringLiteral("A_DISABLED"))->trigger();
         repaint();
         QTimer::singleShot(200, this, [this] {
-            // The estimate list is the first window.
+            // The estimate list is the first window; the keyboard focus
+            // stays in it.
             action(QStringLiteral("A_MITSUMORI"))->trigger();
             activateWindow();
-            setFocus();
         });
     });
 }
@@ -362,7 +365,7 @@ void TF_main::showMenuWindow()
 {
     if (!F_menu) {
         action(QStringLiteral("A_CHILD_COUNT"))->trigger();
-        auto* menu = new TF_menu(session_, *this, hints_);
+        auto* menu = new TF_menu(session_, *this);
         F_menu = openChild(menu);
         connect(F_menu, &QMdiSubWindow::aboutToActivate, menu, &TF_menu::activated);
     }

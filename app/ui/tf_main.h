@@ -16,7 +16,6 @@ class QTabWidget;
 
 namespace molvik {
 
-class HintSwitch;
 class Prompter;
 class Session;
 class TF_close;
@@ -89,7 +88,6 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QTabWidget* toolPages_ = nullptr;
     QMenu* windowMenu_ = nullptr;
-    HintSwitch* hints_ = nullptr;
     TF_close* waitPanel_ = nullptr;
     QTimer T_KEEP_ALIVE;
     QPointer<QMdiSubWindow> F_menu;

@@ -2,7 +2,6 @@
 
 #include "app/program_info.h"
 #include "app/session.h"
-#include "app/ui/hint_switch.h"
 #include "app/ui/tf_main.h"
 
 #include <QDate>
@@ -17,23 +16,22 @@
 namespace molvik {
 namespace {
 
-QToolButton* buttonFor(QAction* action, HintSwitch* hints, QWidget* parent)
+QToolButton* buttonFor(QAction* action, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(32);
-    button->installEventFilter(hints);
     return button;
 }
 
-QGroupBox* group(const QString& title, const QList<QAction*>& actions, HintSwitch* hints, QWidget* parent)
+QGroupBox* group(const QString& title, const QList<QAction*>& actions, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);
     for (QAction* action : actions)
-        layout->addWidget(buttonFor(action, hints, box));
+        layout->addWidget(buttonFor(action, box));
     layout->addStretch();
     return box;
 }
@@ -48,18 +46,18 @@ QLabel* panel(int width, Qt::Alignment alignment, QWidget* parent)
 
 }  // namespace
 
-TF_menu::TF_menu(Session& session, const TF_main& mainWindow, HintSwitch* hints) : session_(session)
+TF_menu::TF_menu(Session& session, const TF_main& mainWindow) : session_(session)
 {
     setObjectName(QStringLiteral("F_menu"));
     setWindowTitle(QStringLiteral("メインメニュー"));
     const auto a = [&](const char* name) { return mainWindow.action(QLatin1String(name)); };
 
     auto* groups = new QHBoxLayout;
-    groups->addWidget(group(QStringLiteral(" 見積・積算 "), {a("A_MITSUMORI")}, hints, this));
-    groups->addWidget(group(QStringLiteral(" マスタ "), {a("A_M_CUSTMOR"), a("A_M_KAISYA"), a("A_M_SYAIN")}, hints, this));
+    groups->addWidget(group(QStringLiteral(" 見積・積算 "), {a("A_MITSUMORI")}, this));
+    groups->addWidget(group(QStringLiteral(" マスタ "), {a("A_M_CUSTMOR"), a("A_M_KAISYA"), a("A_M_SYAIN")}, this));
     groups->addWidget(group(QStringLiteral(" 保守・環境 "),
                             {a("A_KANKYO"), a("A_BACKUP"), a("A_RESTORE"), a("A_YUBIN_UTIL"), a("A_M_REFRESH")},
-                            hints, this));
+                            this));
 
     auto* today = new QLabel(QStringLiteral("今日："), this);
     L_DATE = new QLabel(this);
@@ -68,7 +66,7 @@ TF_menu::TF_menu(Session& session, const TF_main& mainWindow, HintSwitch* hints)
     bottom->addWidget(today);
     bottom->addWidget(L_DATE);
     bottom->addStretch();
-    QToolButton* close = buttonFor(a("A_CLOSE"), hints, this);
+    QToolButton* close = buttonFor(a("A_CLOSE"), this);
     close->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bottom->addWidget(close);
 

@@ -6,7 +6,6 @@ class QLabel;
 
 namespace molvik {
 
-class HintSwitch;
 class Session;
 class TF_main;
 
@@ -15,7 +14,7 @@ class TF_main;
 class TF_menu : public QWidget {
     Q_OBJECT
 public:
-    TF_menu(Session& session, const TF_main& mainWindow, HintSwitch* hints);
+    TF_menu(Session& session, const TF_main& mainWindow);
 
     // Each activation re-reads the company name.
     void activated();

@@ -4,7 +4,6 @@
 #include "common/error.h"
 #include "app/session.h"
 #include "masters/start_password.h"
-#include "app/ui/hint_switch.h"
 #include "kit/ui/field_keys.h"
 #include "kit/ui/title_label.h"
 #include "kit/ui/windows_color.h"
@@ -74,9 +73,6 @@ TF_password::TF_password(Session& session, StartPassword& password, Prompter& pr
 
     auto* keys = new FieldKeys(this, fromWindowsColor(settings.EnterColor));
     keys->watchAllControls();
-    auto* hints = new HintSwitch([&session] { return isTrue(session.settings().ShowHint); }, this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(hints);
     E_password->setFocus();
 }
 

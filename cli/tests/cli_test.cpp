@@ -91,6 +91,21 @@ TEST(Cli, InitCreatesBothDatabasesThenVersionAndUpgradeFindThemUpToDate)
     EXPECT_TRUE(version.out.contains(QStringLiteral("ods\t12.0")));
 }
 
+TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
+{
+    test::TempEnv env;
+    for (const char* option : {"--help", "-h"}) {
+        const CliRun help = cli({QLatin1String(option)});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: molvik-cli "))) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("estimate subcommands:")));
+        EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+    }
+    const CliRun wrong = cli({});
+    EXPECT_TRUE(wrong.out.isEmpty());
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("usage: molvik-cli "))) << wrong.err.toStdString();
+}
+
 TEST(Cli, WrongUsageAndFailuresHaveTheirExitCodes)
 {
     test::TempEnv env;

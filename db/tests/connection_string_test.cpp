@@ -61,5 +61,23 @@ TEST(ConnectionString, ThisComputerIsLoopbackByAddressOrLocalhostByName) {
     }
 }
 
+TEST(ConnectionString, PlainPathsAreLocalFilesAndServerFormsAreNot) {
+    const struct {
+        const char* database;
+        bool local;
+    } cases[] = {
+        {"/home/user/data/DATA.FDB", true},
+        {"/home/user/a:b/DATA.FDB", true},
+        {"data/DATA.FDB", true},
+        {"127.0.0.1:/srv/data/DATA.FDB", false},
+        {"localhost/3051:/srv/data/DATA.FDB", false},
+        {"SV01:D:\\Tarvek\\data\\DATA.FDB", false},
+        {"inet://SV01/srv/DATA.FDB", false},
+        {"\\\\SV01\\D:\\DATA.FDB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isLocalFile(QString::fromUtf8(c.database)), c.local) << c.database;
+}
+
 }  // namespace
 }  // namespace molvik

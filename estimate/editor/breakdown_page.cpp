@@ -232,6 +232,9 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 BreakdownPage::~BreakdownPage()
 {
     module_.workingSet.tree.nodeChanged = nullptr;
+    // The grids are destroyed after this body; a grid losing the focus then
+    // must not reach updateActions() on a half-destroyed page.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 // -------------------------------------------------------------- actions
@@ -627,8 +630,11 @@ TreeTextFlags BreakdownPage::treeTextFlags() const
 void BreakdownPage::saveSettings()
 {
     SettingsStore& store = context_.store;
-    const int width = splitter->widget(0)->isVisible() ? splitter->sizes().value(0) : treeWidth_;
-    store.write(kForm, {{QStringLiteral("Tree"), trueFalse(splitter->widget(0)->isVisible())},
+    // The user's choice, not the pane's visibility: the pane is hidden too
+    // while the cover page is shown.
+    const bool shown = A_TREE_VISIBLE->isChecked();
+    const int width = shown && splitter->sizes().value(0) > 0 ? splitter->sizes().value(0) : treeWidth_;
+    store.write(kForm, {{QStringLiteral("Tree"), trueFalse(shown)},
                         {QStringLiteral("P_VST_WIDTH"), width},
                         {QStringLiteral("GRID_MODE"), gridModeText(gridMode_)},
                         {QStringLiteral("COLOR_MODE"),

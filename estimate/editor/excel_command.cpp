@@ -29,7 +29,7 @@ ExcelCommand::ExcelCommand(const MitsumoriSubContext& context, QWidget* window)
     : context_(context), window_(window)
 {
     execDialog = [](QDialog& dialog) { return dialog.exec(); };
-    openWorkbook = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openWorkbook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
 bool ExcelCommand::chooseFormat()
@@ -100,7 +100,11 @@ bool ExcelCommand::run()
     } catch (const Error& e) {
         context_.window.prompter.message(MessageKind::Error, e.message());
     }
-    openWorkbook(path);
+    if (!openWorkbook(path))
+        context_.window.prompter.message(MessageKind::Information,
+                                         QStringLiteral("Excelファイルを作成しました。\n\n%1\n\n"
+                                                        "このファイルを開く表計算ソフトが見つかりません。")
+                                             .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -15,7 +15,8 @@ namespace molvik {
 // folder of the workbook last written from an editor ("Mitsumori_XlsPath"
 // of F_mitsumori_sub) offering the chosen format's file name, then the
 // workbook written from the working set as it stands, unsaved changes
-// included, and opened in the desktop's spreadsheet program.
+// included, and opened in the desktop's spreadsheet program; where the
+// desktop has none, the user is told where the workbook was written.
 class ExcelCommand {
 public:
     ExcelCommand(const MitsumoriSubContext& context, QWidget* window);
@@ -25,9 +26,10 @@ public:
     bool run();
 
     // How the format list and the save dialog run, and how the finished
-    // workbook is opened; tests answer without a modal loop or a desktop.
+    // workbook is opened (false: no program took it); tests answer without
+    // a modal loop or a desktop.
     std::function<int(QDialog&)> execDialog;
-    std::function<void(const QString& path)> openWorkbook;
+    std::function<bool(const QString& path)> openWorkbook;
 
 private:
     bool chooseFormat();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
@@ -108,7 +109,13 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
     auto* coverLayout = new QVBoxLayout(coverSide);
     coverLayout->addWidget(pageLink(QStringLiteral("内訳"), QStringLiteral("見積書の内訳を表示します。"), "A_UCHIWAKE"),
                            0, Qt::AlignRight);
-    coverLayout->addWidget(cover_, 1);
+    // The cover's many fields scroll rather than make the window taller
+    // than a 768-pixel screen.
+    auto* coverScroll = new QScrollArea(coverSide);
+    coverScroll->setFrameShape(QFrame::NoFrame);
+    coverScroll->setWidgetResizable(true);
+    coverScroll->setWidget(cover_);
+    coverLayout->addWidget(coverScroll, 1);
     auto* breakdownSide = new QWidget(this);
     auto* breakdownLayout = new QVBoxLayout(breakdownSide);
     breakdownLayout->setContentsMargins(0, 0, 0, 0);
@@ -130,10 +137,15 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
         statusBar_->addWidget(panels_[i]);
     }
 
+    // One statement each: the order of a call's arguments is unspecified,
+    // and the menus must stand in this order.
     auto* menuBar = new QMenuBar(this);
-    createMenus(menuBar->addMenu(QStringLiteral("ファイル(&F)")), menuBar->addMenu(QStringLiteral("編集(&E)")),
-                menuBar->addMenu(QStringLiteral("移動(&M)")), menuBar->addMenu(QStringLiteral("表示(&V)")),
-                menuBar->addMenu(QStringLiteral("ヘルプ(&H)")));
+    QMenu* file = menuBar->addMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* edit = menuBar->addMenu(QStringLiteral("編集(&E)"));
+    QMenu* move = menuBar->addMenu(QStringLiteral("移動(&M)"));
+    QMenu* view = menuBar->addMenu(QStringLiteral("表示(&V)"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    createMenus(file, edit, move, view, help);
 
     auto* top = new QHBoxLayout;
     top->addWidget(modePanel_);

@@ -116,6 +116,9 @@ void ListWindowFrame::showEvent(QShowEvent* event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    // The function keys are the window's shortcuts: they work from the
+    // moment it opens, without a click into the list first.
+    grid_->setFocus();
     // The grid has its final width only once the window has been laid out.
     if (!layout_.restored() && !stretchField_.isEmpty())
         QTimer::singleShot(0, this, [this] { grid_->fitColumn(stretchField_, 1); });

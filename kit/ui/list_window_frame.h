@@ -29,7 +29,8 @@ class DataGrid;
 // per click whatever column is clicked. The grid's layout is read from the
 // form's ".grd" file when the grid is set up and written there on closing;
 // without a saved layout the stretch column is narrowed once, when the
-// window is first shown.
+// window is first shown. The grid has the keyboard focus when the window
+// opens.
 class ListWindowFrame : public QWidget {
     Q_OBJECT
 public:

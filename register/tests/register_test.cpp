@@ -17,8 +17,11 @@
 #include "testsupport/temp_env.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -296,6 +299,41 @@ TEST_F(RegisterTest, CsvExportWritesTheMarkedFieldsInOrder)
     EXPECT_EQ(cp932::decode(lines[0]), labels.join(QLatin1Char(',')) + QLatin1Char('\r'));
     EXPECT_EQ(labels.first(), QStringLiteral("\"見積日\""));
     EXPECT_EQ(labels.last(), QStringLiteral("\"実行予算税込合計\""));
+    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("information: 書込みが完了しました。")});
+}
+
+// エクスポート asks where with the save dialog of the list exports; a name
+// typed without an extension is written as a .csv file.
+TEST_F(RegisterTest, CsvActionAsksWhereAndATypedNameBecomesACsvFile)
+{
+    auto window = openRegister();
+    QString title;
+    QString folder;
+    QString suggested;
+    QStringList filters;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        suggested = name->text();
+        name->setText(QStringLiteral("一覧"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start(20);
+    window->A_CSV_OUT->trigger();
+
+    EXPECT_EQ(title, QStringLiteral("ファイルの保存"));
+    EXPECT_EQ(folder, env.path(QStringLiteral("Documents")));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("テキストファイル (*.csv *.txt)")});
+    EXPECT_EQ(suggested, QStringLiteral("見積書.csv"));
+    EXPECT_TRUE(QFile::exists(env.path(QStringLiteral("Documents/一覧.csv"))));
+    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("information: 書込みが完了しました。")});
 }
 
 TEST(RegisterRules, NewEstimateIdIsAskedOnceMoreAfterASecond)

@@ -4,6 +4,7 @@
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"
 #include "common/error.h"
+#include "kit/ui/csv_file_dialog.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/title_label.h"
 #include "kit/ui/wait_cursor.h"
@@ -17,12 +18,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -432,26 +430,26 @@ void TF_mitsumori::deleteSelected()
 
 bool TF_mitsumori::exportCsv(const QString& path)
 {
+    bool written = false;
     try {
-        return CSV_EXPORT3(path, CDS_Q_MITSUMORI, mitsumoriExportFields());
+        const WaitCursor wait;
+        written = CSV_EXPORT3(path, CDS_Q_MITSUMORI, mitsumoriExportFields());
     } catch (const Error& e) {
         context_.window.prompter.message(MessageKind::Error, e.message());
         return false;
     }
+    if (written)
+        context_.window.prompter.message(MessageKind::Information, QStringLiteral("書込みが完了しました。"));
+    return written;
 }
 
 void TF_mitsumori::exportWithDialog()
 {
     if (!CDS_Q_MITSUMORI.isActive())
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("エクスポート"),
-                                                      QDir(folder).filePath(windowTitle() + QStringLiteral(".csv")),
-                                                      QStringLiteral("CSVファイル (*.csv)"));
-    if (path.isEmpty())
-        return;
-    const WaitCursor wait;
-    exportCsv(path);
+    const QString path = chooseCsvFile(this, SettingsStore::documentsFolder(), windowTitle());
+    if (!path.isEmpty())
+        exportCsv(path);
 }
 
 void TF_mitsumori::activated()

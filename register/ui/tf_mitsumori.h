@@ -58,8 +58,8 @@ public:
     void activated();
     // Shows or removes "見積書(&A)" in the main window's menu bar.
     void mergeMenu(QMenuBar* bar, bool merged);
-    // Writes the marked fields of the list to `path`; false, after the
-    // message, when it failed or the list is not loaded.
+    // Writes the marked fields of the list to `path` and says so; false,
+    // after the message, when it failed or the list is not loaded.
     bool exportCsv(const QString& path);
 
     QAction* const A_INS_COPY;

@@ -38,5 +38,28 @@ TEST(StartPlacement, FollowsFirstStartSavedValuesAndArguments)
     }
 }
 
+TEST(StartPlacement, OpensMaximisedOnlyWhenClosedSoOnALaterPlainStart)
+{
+    const QStringList arguments = {"0000000001", "20", "10", "800", "500", "0000000002"};
+    struct Case {
+        const char* name;
+        bool firstTime;
+        bool closedMaximized;
+        QStringList arguments;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"closed maximised", false, true, {}, true},
+        {"closed normal", false, false, {}, false},
+        {"first start", true, true, {}, false},
+        {"single-estimate mode", false, true, arguments, false},
+    };
+    for (const Case& c : cases) {
+        MainPlacement stored;
+        stored.maximized = c.closedMaximized;
+        EXPECT_EQ(startMaximized(c.firstTime, stored, c.arguments), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace molvik

@@ -2,6 +2,7 @@
 #include "testsupport/temp_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ TEST_F(SettingsStoreTest, EmptySettingsGiveEveryDefaultAndWriteBackOnlyTheDataba
     EXPECT_EQ(store.ZIPURL(), "https://www.post.japanpost.jp/zipcode/download.html");
 
     EXPECT_EQ(raw().allKeys(), QStringList({"Path/DBPath", "Path/ZIPPath"}));
+    // The default backup folder exists, so the settings dialog accepts it.
+    EXPECT_TRUE(QFileInfo(documents + "/Tarvek/backup").isDir());
     QFile file(store.fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("plumcrate"));
@@ -106,6 +109,14 @@ TEST_F(SettingsStoreTest, StoredValuesWinAndABadIntegerGivesItsDefaultWithoutWri
     EXPECT_EQ(s.customColors.at(2), "ColorC=123456");
     EXPECT_EQ(raw().value("Kankyo/BackUpCountMax").toString(), "abc");
     EXPECT_EQ(raw().value("Kankyo/BackUpCount").toString(), "");
+}
+
+TEST_F(SettingsStoreTest, AChosenBackupFolderIsNeverCreated) {
+    const QString chosen = env.path("elsewhere/backup");
+    store.write("Path", "BACKUPPath", chosen);
+    EXPECT_EQ(store.ReadSettings().BACKUPPath, chosen);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+    EXPECT_FALSE(QFileInfo::exists(env.path("Documents/Tarvek/backup")));
 }
 
 TEST_F(SettingsStoreTest, WindowValuesAndMainPlacementRoundTrip) {

@@ -42,7 +42,10 @@ protected:
             files.selectFile(QDir(folder).filePath(name.isEmpty() ? offered : name));
             return int(QDialog::Accepted);
         };
-        command.openWorkbook = [this](const QString& path) { opened << path; };
+        command.openWorkbook = [this](const QString& path) {
+            opened << path;
+            return programFound;
+        };
     }
 
     // Every text cell of every sheet that equals `text`.
@@ -63,6 +66,7 @@ protected:
     QString startFolder;
     QString offered;
     QStringList opened;
+    bool programFound = true;
 };
 
 TEST_F(ExcelCommandTest, F9WritesTheEstimateAsEditedOpensItAndRemembersTheFolder)
@@ -88,7 +92,24 @@ TEST_F(ExcelCommandTest, F9WritesTheEstimateAsEditedOpensItAndRemembersTheFolder
     editor->excelOutput();
     EXPECT_EQ(startFolder, QFileInfo(folder).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("二回目.xlsx"))));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('\n')).toStdString();
     editor->editing().discard();
+    editor->close();
+}
+
+// Without a spreadsheet program on the desktop the workbook is still
+// written, and the user learns where.
+TEST_F(ExcelCommandTest, WithoutAProgramToOpenItTheUserIsToldWhereTheWorkbookIs)
+{
+    auto editor = openEditor(storedEstimate(), OpenMode::Modify);
+    programFound = false;
+    answer(*editor, true, QStringLiteral("見積.xlsx"));
+    editor->excelOutput();
+    const QString written = QDir(folder).filePath(QStringLiteral("見積.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("information: Excelファイルを作成しました。\n\n")
+                                          + QDir::toNativeSeparators(written)
+                                          + QStringLiteral("\n\nこのファイルを開く表計算ソフトが見つかりません。")});
     editor->close();
 }
 
