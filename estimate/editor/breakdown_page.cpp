@@ -225,7 +225,7 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 
     createActions();
     // クリップボードから貼り付け follows the grids' focus.
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
+    focusFollower_ = connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
     if (store.windowValue(kForm, QStringLiteral("Tree")).toString() == QLatin1String("False"))
         setTreeShown(false);
     setColorMode(colorMode_);
@@ -233,6 +233,8 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 
 BreakdownPage::~BreakdownPage()
 {
+    // The grids give up the focus while they are destroyed, after this.
+    disconnect(focusFollower_);
     module_.workingSet.tree.nodeChanged = nullptr;
 }
 
@@ -541,11 +543,13 @@ void BreakdownPage::applyGridColumns()
     const QString suffix = layoutSuffix(gridMode_);
     std::vector<GridColumn> left = leftColumns();
     std::vector<GridColumn> right = rightColumns(gridMode_);
-    // Amount columns hold hundreds of millions in the grid's own font.
+    // Amount and unit-price columns hold hundreds of millions in the grid's
+    // own font (a heading's unit price is often its whole amount).
     const int margins = 2 * (DBGrid2->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid2) + 1) + 1;
     const int amountWidth = DBGrid2->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999")) + margins;
     for (GridColumn& c : right)
-        if (c.displayFormat == QLatin1String(",0") && c.field != QLatin1String("RIEKI_RITSU1"))
+        if ((c.displayFormat == QLatin1String(",0") || c.displayFormat == QLatin1String(",0.##"))
+            && c.field != QLatin1String("RIEKI_RITSU1"))
             c.width = std::max(c.width, amountWidth);
     if (saved) {
         if (auto layout = GridLayoutFile(settings.GRIDPass, kForm + QStringLiteral("_GRID1_UCHWAKE_") + suffix).load(left))

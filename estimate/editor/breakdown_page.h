@@ -230,6 +230,7 @@ private:
     LineGrid* lastGrid_ = nullptr;   // the grid last moved into, while neither has the focus
     QString searchField_ = QStringLiteral("KOMOKU_NAME");
     QString searchText_;
+    QMetaObject::Connection focusFollower_;
 };
 
 }  // namespace molvik

@@ -308,18 +308,18 @@ TEST_F(EditorKeysTest, TabMovesToTheNextCellAndAcrossTheGrids)
 TEST_F(EditorKeysTest, AmountsOfMillionsFitTheirColumnsAndProfitRatesAreWholePercent)
 {
     open(placeholder(), OpenMode::New);
-    for (const char* typed : {"", "", "", "3", "", "", "1234567", "823045"})
+    for (const char* typed : {"", "", "", "3", "", "", "1234567", "1000000"})
         enter(QString::fromUtf8(typed));
     LineGrid* grid = page()->DBGrid2;
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-    for (const char* field : {"M_KEI", "NET_KEI1", "RIEKI1"}) {
+    for (const char* field : {"M_TANKA", "NET_TANKA1", "M_KEI", "NET_KEI1", "RIEKI1"}) {
         const int column = grid->columnOf(QLatin1String(field));
         const QString text = grid->model()->index(0, column).data().toString();
-        EXPECT_EQ(text.size(), 9) << text.toStdString();
+        EXPECT_GE(text.size(), 7) << text.toStdString();
         EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + margins, grid->columnWidth(column)) << field;
     }
-    // 3,703,701 quoted, 2,469,135 execution: 33.33 percent.
-    EXPECT_EQ(editor->footer()->field(QStringLiteral("KEI_RIEKI_RITSU1"))->text(), QStringLiteral("33"));
+    // 3,703,701 quoted, 3,000,000 execution: 18.99998 percent.
+    EXPECT_EQ(editor->footer()->field(QStringLiteral("KEI_RIEKI_RITSU1"))->text(), QStringLiteral("19"));
     EXPECT_FALSE(editor->footer()->field(QStringLiteral("KEI_KOMI_RIEKI_RITSU1"))->text().contains(QLatin1Char('.')));
     editor->editing().discard();
     editor->close();
