@@ -147,7 +147,7 @@ Gbak gbakFor(Session& session, const QString& purpose)
 int backup(const Options& options)
 {
     if (options.args.size() != 1)
-        return usage();
+        return wrongUsage();
     Session session;
     StderrPrompter prompter;
     readSettings(session, options, prompter);
@@ -163,7 +163,7 @@ int backup(const Options& options)
 int restore(const Options& options)
 {
     if (options.args.size() != 1)
-        return usage();
+        return wrongUsage();
     Session session;
     StderrPrompter prompter;
     readSettings(session, options, prompter);

@@ -37,8 +37,12 @@ void BreakdownPage::levelUp()
 
 void BreakdownPage::levelDown()
 {
+    if (coverShown_) {
+        emit breakdownRequested();
+        return;
+    }
     MitsumoriNode* node = focused();
-    if (coverShown_ || !node)
+    if (!node)
         return;
     postPending();
     if (node->hasChildren()) {
@@ -59,6 +63,7 @@ void BreakdownPage::levelDown()
     const bool hidden = dialog.hiddenLevel();
     undoPoint();
     reshape([&] { module_.slotRules.addFirstChild(node, tenki, hidden); });
+    moveToCell(DBGrid1, module_.workingSet.CDS_MITSUMORI_SUB.currentRow(), DBGrid1->firstColumn());
 }
 
 void BreakdownPage::priorBreakdown()
@@ -106,7 +111,9 @@ void BreakdownPage::appendLine()
     bool refused = false;
     reshape([&] { refused = !module_.slotRules.appendLine(node); });
     if (refused)
-        showResult(LineCommandResult::AfterTotal);
+        return showResult(LineCommandResult::AfterTotal);
+    // The new line is typed from its first column on.
+    moveToCell(DBGrid1, module_.workingSet.CDS_MITSUMORI_SUB.currentRow(), DBGrid1->firstColumn());
 }
 
 void BreakdownPage::deleteLines()
@@ -342,20 +349,43 @@ void BreakdownPage::onEnter(bool wasEditing, bool emptyCell)
     nextCell();
 }
 
+// The first column from `visual` on in the direction `step` that is shown
+// and typed into; -1 when there is none.
+static int enterableColumn(const LineGrid* grid, int visual, int step)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    for (; visual >= 0 && visual < header->count(); visual += step) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(logical) && !MitsumoriLineCommands::isComputedColumn(grid->fieldOf(logical)))
+            return logical;
+    }
+    return -1;
+}
+
 void BreakdownPage::nextCell()
 {
     LineGrid* grid = currentGrid();
     const int row = grid->currentIndex().row();
-    QHeaderView* header = grid->horizontalHeader();
-    for (int visual = header->visualIndex(grid->currentIndex().column()) + 1; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!grid->isColumnHidden(logical) && !MitsumoriLineCommands::isComputedColumn(grid->fieldOf(logical)))
-            return moveToCell(grid, row, logical);
-    }
+    const int next = enterableColumn(grid, grid->horizontalHeader()->visualIndex(grid->currentIndex().column()) + 1, 1);
+    if (next >= 0)
+        return moveToCell(grid, row, next);
     if (grid == DBGrid1)
         return moveToCell(DBGrid2, row, DBGrid2->firstColumn());
     if (row + 1 < grid->model()->rowCount())
         moveToCell(DBGrid1, row + 1, DBGrid1->firstColumn());
+}
+
+void BreakdownPage::previousCell()
+{
+    LineGrid* grid = currentGrid();
+    const int row = grid->currentIndex().row();
+    const int previous = enterableColumn(grid, grid->horizontalHeader()->visualIndex(grid->currentIndex().column()) - 1, -1);
+    if (previous >= 0)
+        return moveToCell(grid, row, previous);
+    if (grid == DBGrid2)
+        return moveToCell(DBGrid1, row, enterableColumn(DBGrid1, DBGrid1->horizontalHeader()->count() - 1, -1));
+    if (row > 0)
+        moveToCell(DBGrid2, row - 1, enterableColumn(DBGrid2, DBGrid2->horizontalHeader()->count() - 1, -1));
 }
 
 void BreakdownPage::pickList()

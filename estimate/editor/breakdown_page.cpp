@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -195,6 +196,7 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
     DBGrid2->leaveLeft = [this] { moveToCell(DBGrid1, DBGrid2->currentIndex().row(), DBGrid1->lastColumn()); };
     for (LineGrid* grid : {DBGrid1, DBGrid2}) {
         grid->enterPressed = [this](bool wasEditing, bool empty) { onEnter(wasEditing, empty); };
+        grid->tabPressed = [this](bool forward) { forward ? nextCell() : previousCell(); };
         connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
             if (isExpenseLine(focused()))
                 editExpenseLine();
@@ -223,7 +225,7 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 
     createActions();
     // クリップボードから貼り付け follows the grids' focus.
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
+    focusFollower_ = connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
     if (store.windowValue(kForm, QStringLiteral("Tree")).toString() == QLatin1String("False"))
         setTreeShown(false);
     setColorMode(colorMode_);
@@ -231,6 +233,8 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 
 BreakdownPage::~BreakdownPage()
 {
+    // The grids give up the focus while they are destroyed, after this.
+    disconnect(focusFollower_);
     module_.workingSet.tree.nodeChanged = nullptr;
     // The grids are destroyed after this body; a grid losing the focus then
     // must not reach updateActions() on a half-destroyed page.
@@ -462,12 +466,15 @@ void BreakdownPage::onGridRow(LineGrid* grid, int row)
     MitsumoriNode* node = grid->lineModel()->nodeAt(row);
     if (!node || node == focused())
         return;
-    emit lineLeft();
     lastGrid_ = grid;
     FlagGuard quiet(following_, true);
+    // The row being left is posted while its own node still has the focus:
+    // the before-post rules copy a row into the focused node.
+    postPending();
     MitsumoriWorkingSet& ws = module_.workingSet;
     ws.tree.setFocused(node);
     ws.CDS_MITSUMORI_SUB.setCurrentRow(row);
+    emit lineLeft();
     LineGrid* other = grid == DBGrid1 ? DBGrid2 : DBGrid1;
     const int column = std::max(other->currentIndex().column(), other->firstColumn());
     other->selectionModel()->setCurrentIndex(other->model()->index(row, column), QItemSelectionModel::ClearAndSelect);
@@ -482,8 +489,8 @@ void BreakdownPage::onTreeCurrent(const QModelIndex& index)
     if (following_)
         return;
     if (MitsumoriNode* node = LineTreeModel::nodeOf(index)) {
-        emit lineLeft();
         showLevel(node, false);
+        emit lineLeft();
     }
 }
 
@@ -539,6 +546,14 @@ void BreakdownPage::applyGridColumns()
     const QString suffix = layoutSuffix(gridMode_);
     std::vector<GridColumn> left = leftColumns();
     std::vector<GridColumn> right = rightColumns(gridMode_);
+    // Amount and unit-price columns hold hundreds of millions in the grid's
+    // own font (a heading's unit price is often its whole amount).
+    const int margins = 2 * (DBGrid2->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid2) + 1) + 1;
+    const int amountWidth = DBGrid2->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999")) + margins;
+    for (GridColumn& c : right)
+        if ((c.displayFormat == QLatin1String(",0") || c.displayFormat == QLatin1String(",0.##"))
+            && c.field != QLatin1String("RIEKI_RITSU1"))
+            c.width = std::max(c.width, amountWidth);
     if (saved) {
         if (auto layout = GridLayoutFile(settings.GRIDPass, kForm + QStringLiteral("_GRID1_UCHWAKE_") + suffix).load(left))
             left = *layout;

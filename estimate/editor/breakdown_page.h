@@ -147,6 +147,8 @@ public:
 signals:
     // A_VST_UP on the top level.
     void coverRequested();
+    // A_VST_DOWN while the cover page is shown.
+    void breakdownRequested();
     // Lines or amounts changed: the footer shows the header's totals anew.
     void linesChanged();
     // The focused line, level or page panels changed.
@@ -172,6 +174,7 @@ private:
     void onTreeCurrent(const QModelIndex& index);
     void onEnter(bool wasEditing, bool emptyCell);
     void nextCell();
+    void previousCell();
     void moveToCell(LineGrid* grid, int row, int column);
     void showResult(LineCommandResult result);
     bool ask(const QString& question);
@@ -227,6 +230,7 @@ private:
     LineGrid* lastGrid_ = nullptr;   // the grid last moved into, while neither has the focus
     QString searchField_ = QStringLiteral("KOMOKU_NAME");
     QString searchText_;
+    QMetaObject::Connection focusFollower_;
 };
 
 }  // namespace molvik

@@ -11,6 +11,7 @@
 #include "kit/ui/windows_color.h"
 #include "kit/ui/title_label.h"
 #include "db/dm_db_lookup.h"
+#include "estimate/model/computed_values.h"
 #include "estimate/model/fields.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/company.h"
@@ -262,25 +263,18 @@ void CoverPage::employeeCodeEntered()
     auto* code = static_cast<QLineEdit*>(fields_.value(QStringLiteral("TANTO_ID")));
     if (filling_ || !header_.isActive() || header_.rowCount() == 0)
         return;
-    const QString typed = code->text().trimmed();
-    if (typed == textOf(header_.value(QStringLiteral("TANTO_CD"))))
+    if (code->text().trimmed() == textOf(header_.value(QStringLiteral("TANTO_CD"))))
         return;
-    if (typed.isEmpty()) {
-        write(QStringLiteral("TANTO_ID"), QVariant());
-        return;
-    }
-    const ClientDataset& employees = context_.lookup.CDS_T_SYAIN;
-    const int codeField = employees.fieldIndex(QStringLiteral("GYOSYA_CD"));
-    const int idField = employees.fieldIndex(QStringLiteral("GYOSYA_ID"));
-    for (int row = 0; codeField >= 0 && row < employees.rowCount(); ++row) {
-        if (employees.valueAt(row, codeField).toString() == typed) {
-            write(QStringLiteral("TANTO_ID"), employees.valueAt(row, idField));
-            return;
-        }
-    }
-    context_.window.prompter.message(MessageKind::Warning, QStringLiteral("担当者コード「%1」の社員は登録されていません。").arg(typed));
+    write(QStringLiteral("TANTO_ID"), employeeIdOfCode(context_.lookup.CDS_T_SYAIN, code->text()));
+    // The field shows the code as stored: upper case, or empty when unknown.
+    setTextKeepingCursor(code, textOf(header_.value(QStringLiteral("TANTO_CD"))));
     showHeader();
-    code->setFocus();
+}
+
+void CoverPage::commitTyping()
+{
+    dateEntered();
+    employeeCodeEntered();
 }
 
 void CoverPage::chooseDate()

@@ -39,6 +39,9 @@ public:
 
     // F4 on the date field: the calendar "見積日".
     void chooseDate();
+    // The fields that take their value when left (date, employee code)
+    // take what is typed in them now.
+    void commitTyping();
 
 signals:
     // KOJI_NAME changed: the frame rewrites its caption.

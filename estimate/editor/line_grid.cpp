@@ -192,15 +192,25 @@ void LineGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int column = currentIndex().column();
-    if ((key == Qt::Key_Right || key == Qt::Key_Tab) && column == lastColumn() && leaveRight) {
+    if (key == Qt::Key_Right && column == lastColumn() && leaveRight) {
         leaveRight();
         return;
     }
-    if ((key == Qt::Key_Left || key == Qt::Key_Backtab) && column == firstColumn() && leaveLeft) {
+    if (key == Qt::Key_Left && column == firstColumn() && leaveLeft) {
         leaveLeft();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// Tab reaches a widget here, before its key handler: without this it would
+// leave the grid for the next control of the window.
+bool LineGrid::focusNextPrevChild(bool next)
+{
+    if (!tabPressed)
+        return QTableView::focusNextPrevChild(next);
+    tabPressed(next);
+    return true;
 }
 
 // -------------------------------------------------------------- delegate
@@ -224,6 +234,13 @@ bool LineCellDelegate::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && grid_.tabPressed) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            grid_.tabPressed(key == Qt::Key_Tab && !(static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             auto* editor = qobject_cast<QWidget*>(object);
             auto* line = qobject_cast<QLineEdit*>(object);

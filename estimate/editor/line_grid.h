@@ -67,19 +67,23 @@ public:
 
     // Enter, with whether a cell editor was open and left empty.
     std::function<void(bool wasEditing, bool emptyCell)> enterPressed;
-    std::function<void()> leaveRight;   // Right or Tab in the last column
-    std::function<void()> leaveLeft;    // Left or Shift+Tab in the first column
+    std::function<void()> leaveRight;   // Right in the last column
+    std::function<void()> leaveLeft;    // Left in the first column
+    // Tab (forward) and Shift+Tab, also out of an open cell editor: the page
+    // moves the cursor from cell to cell across both grids.
+    std::function<void(bool forward)> tabPressed;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     LineGridModel* model_ = nullptr;
 };
 
-// Paints the focused cell in the input colour and turns Enter in a cell
-// editor into the grid's Enter.
+// Paints the focused cell in the input colour and turns Enter and Tab in a
+// cell editor into the grid's Enter and Tab.
 class LineCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
@@ -186,8 +188,13 @@ void TF_mitsumori_sub::createActions()
         }
         addAction(a);
     }
-    for (const char* name : kNotYetAvailable)
-        action(QLatin1String(name))->setEnabled(false);
+    for (const char* name : kNotYetAvailable) {
+        QAction* a = action(QLatin1String(name));
+        a->setEnabled(false);
+        // The key is taken all the same: Alt+A would type "a" into the field.
+        if (!a->shortcut().isEmpty())
+            new QShortcut(a->shortcut(), this);
+    }
     action(QStringLiteral("A_AUTO_SAVE"))->setCheckable(true);
 
     const auto on = [this](const char* name, auto slot) {
@@ -260,6 +267,7 @@ void TF_mitsumori_sub::connectBreakdownPage()
             editing_.undoPoints.record();
     });
     connect(page_, &BreakdownPage::coverRequested, this, &TF_mitsumori_sub::showCover);
+    connect(page_, &BreakdownPage::breakdownRequested, this, &TF_mitsumori_sub::showBreakdown);
     connect(page_, &BreakdownPage::linesChanged, footer_, &TotalsFooter::showHeader);
     connect(page_, &BreakdownPage::statusChanged, this, [this] {
         if (coverShown())
@@ -525,10 +533,25 @@ void TF_mitsumori_sub::waitWhileSaving()
     }
 }
 
+// What is still being typed belongs to the estimate before it is saved,
+// written out or left: an open cell editor, a footer field and the cover
+// fields that take their value when left.
+void TF_mitsumori_sub::commitTyping()
+{
+    try {
+        page_->postPending();
+    } catch (const Error& e) {
+        context_.window.prompter.message(MessageKind::Error, e.message());
+    }
+    footer_->commitTyping();
+    cover_->commitTyping();
+}
+
 void TF_mitsumori_sub::save()
 {
     if (!opened_)
         return;
+    commitTyping();
     waitWhileSaving();
     const CommitResult result = editing_.save();
     if (!result.ok) {
@@ -550,6 +573,7 @@ void TF_mitsumori_sub::saveAndClose()
 {
     if (!opened_)
         return;
+    commitTyping();
     waitWhileSaving();
     if (!editing_.saveForClose().ok) {
         saveFailed();
@@ -587,12 +611,16 @@ void TF_mitsumori_sub::commitForClosing()
 
 void TF_mitsumori_sub::undo()
 {
-    if (!opened_ || coverShown() || !editing_.undoPoints.canUndo())
+    if (!opened_ || coverShown())
+        return;
+    // A typed value is a change of its own, undone first.
+    commitTyping();
+    if (!editing_.undoPoints.canUndo())
         return;
     if (!context_.window.prompter.confirm(
             QStringLiteral("直前の操作を行単位で元に戻しますか？\r\n\r\n※やり直し（リドゥ）はできません。")))
         return;
-    QWidget* focused = QApplication::focusWidget();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     editing_.undoPoints.undo();
     refreshAfterRebuild();
     if (focused)
@@ -620,7 +648,7 @@ void TF_mitsumori_sub::setAutoSave(bool on)
 
 void TF_mitsumori_sub::autoSaveTick()
 {
-    if (!opened_ || !editing_.autoSaveDue(isActiveWindow(), breakdown_->isCellEditing()))
+    if (!opened_ || !editing_.autoSaveDue(isActiveWindow(), breakdown_->isCellEditing() || footer_->typedField()))
         return;
     statusPanel(5)->setText(kSaving);
     repaint();
@@ -630,17 +658,22 @@ void TF_mitsumori_sub::autoSaveTick()
 
 void TF_mitsumori_sub::exportText()
 {
-    if (!opened_ || !postHeader())
+    if (!opened_)
+        return;
+    commitTyping();
+    if (!postHeader())
         return;
     textCommands_->exportEstimate();
 }
 
 void TF_mitsumori_sub::excelOutput()
 {
-    if (!opened_ || !postHeader())
+    if (!opened_)
         return;
-    page_->postPending();
-    QWidget* focused = QApplication::focusWidget();
+    commitTyping();
+    if (!postHeader())
+        return;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     excelCommand_->run();
     // The chosen format decides whether the cover shows the total with tax.
     cover_->showCompany(editing_.coverShowsTotalWithTax());
@@ -671,6 +704,7 @@ void TF_mitsumori_sub::reject()
 void TF_mitsumori_sub::closeEvent(QCloseEvent* event)
 {
     if (opened_ && !closeDecided_) {
+        commitTyping();
         if (autoSave_) {
             commitForClosing();
         } else if (editing_.hasPendingChanges()) {

@@ -107,6 +107,7 @@ private:
     void autoSaveTick();
     void waitWhileSaving();
     void saveFailed();
+    void commitTyping();
     bool postHeader();
     void commitForClosing();
     void discardForClosing();

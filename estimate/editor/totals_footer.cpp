@@ -17,7 +17,7 @@ namespace molvik {
 namespace {
 
 const QString kAmountFormat = QStringLiteral(",0");
-const QString kRateFormat = QStringLiteral(",0.0");
+const QString kRateFormat = QStringLiteral(",0");
 const QString kTaxRateFormat = QStringLiteral("0.##");
 
 QString formatOf(const QString& name)
@@ -125,7 +125,8 @@ void TotalsFooter::entered(const QString& name)
     if (filling_ || !header_.isActive() || header_.rowCount() == 0)
         return;
     QLineEdit* edit = fields_.value(name);
-    const std::optional<Money> typed = Money::parse(edit->text().trimmed());
+    const QString text = edit->text().trimmed();
+    const std::optional<Money> typed = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
     if (!typed) {
         context_.window.prompter.message(MessageKind::Error, QStringLiteral("「%1」は数値ではありません。").arg(edit->text()));
         edit->setText(formatMoney(moneyOf(header_.value(name)), formatOf(name)));
@@ -138,6 +139,18 @@ void TotalsFooter::entered(const QString& name)
     header_.setValue(name, moneyValue(*typed));
     header_.post();
     showHeader();
+}
+
+QLineEdit* TotalsFooter::typedField() const
+{
+    auto* focused = qobject_cast<QLineEdit*>(window()->focusWidget());
+    return focused && !focused->isReadOnly() && fields_.value(focused->objectName()) == focused ? focused : nullptr;
+}
+
+void TotalsFooter::commitTyping()
+{
+    if (QLineEdit* edit = typedField())
+        entered(edit->objectName());
 }
 
 bool TotalsFooter::eventFilter(QObject* watched, QEvent* event)

@@ -22,6 +22,10 @@ public:
 
     void showHeader();
     QLineEdit* field(const QString& name) const { return fields_.value(name); }
+    // The discount or rate field the cursor is in, if any: what is typed
+    // there counts once the field is left or committed.
+    QLineEdit* typedField() const;
+    void commitTyping();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "estimate/model/computed_values.h"
 
+#include "common/codes.h"
 #include "db/dataset.h"
 #include "estimate/model/fields.h"
 #include "estimate/model/line_kind.h"
@@ -70,6 +71,19 @@ void calcHeaderValues(const HeaderFields& f, const ClientDataset* employees, QVa
     values[f.TANTO_NAME] = lookUp("GYOSYA_NAME_S");
     values[f.TANTO_TEL] = lookUp("TEL");
     values[f.TANTO_MAIL] = lookUp("MAIL");
+}
+
+QVariant employeeIdOfCode(const ClientDataset& employees, const QString& code)
+{
+    const QVariant wanted = AnsiUpperCase_CD(code.trimmed());
+    if (!employees.isActive() || !wanted.isValid())
+        return {};
+    const int codeField = employees.field(QStringLiteral("GYOSYA_CD"));
+    const int idField = employees.field(QStringLiteral("GYOSYA_ID"));
+    for (const RowId row : employees.rowIds())
+        if (employees.valueOf(row, codeField).toString() == wanted.toString())
+            return employees.valueOf(row, idField);
+    return {};
 }
 
 }  // namespace molvik

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 
+#include <QString>
 #include <QVariantList>
 
 namespace molvik {
@@ -21,5 +22,9 @@ void calcLineValues(const LineFields& fields, QVariantList& values);
 // The header's ADDRESS, profit values and person-in-charge look-ups.
 // `employees` is the employee list keyed by GYOSYA_ID, or nullptr.
 void calcHeaderValues(const HeaderFields& fields, const ClientDataset* employees, QVariantList& values);
+
+// TANTO_ID for a typed employee code: the code is upper-cased and looked up
+// among `employees`; null when it is empty or no employee has it.
+QVariant employeeIdOfCode(const ClientDataset& employees, const QString& code);
 
 }  // namespace molvik

@@ -1,10 +1,10 @@
 #include "estimate/model/mitsumori_text_file.h"
 
-#include "common/codes.h"
 #include "common/cp932.h"
 #include "common/csv_reader.h"
 #include "common/csv_writer.h"
 #include "estimate/model/calculator.h"
+#include "estimate/model/computed_values.h"
 #include "estimate/model/flag_guard.h"
 #include "estimate/model/hooks_paused.h"
 #include "estimate/model/ids.h"
@@ -195,7 +195,7 @@ private:
                 continue;
             const QString value = QString(values.at(i)).replace(kHeaderLineBreak, QStringLiteral("\r\n"));
             if (name == kEmployeeCode) {
-                result.emplace_back(header.field(kTantoId), employeeIdOf(value));
+                result.emplace_back(header.field(kTantoId), employeeIdOfCode(employees_, value));
                 continue;
             }
             const QString column = name == kEmployeeId ? kTantoId : kOlderHeaderNames.value(name, name);
@@ -262,20 +262,6 @@ private:
             }
         }
         return result;
-    }
-
-    // The employee with this code, null when there is none.
-    QVariant employeeIdOf(const QString& code) const
-    {
-        const QVariant wanted = AnsiUpperCase_CD(code.trimmed());
-        if (!employees_.isActive() || !wanted.isValid())
-            return {};
-        const int codeField = employees_.field(QStringLiteral("GYOSYA_CD"));
-        const int idField = employees_.field(QStringLiteral("GYOSYA_ID"));
-        for (const RowId row : employees_.rowIds())
-            if (employees_.valueOf(row, codeField).toString() == wanted.toString())
-                return employees_.valueOf(row, idField);
-        return {};
     }
 
     CsvReader reader_;

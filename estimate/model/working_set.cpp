@@ -5,6 +5,10 @@
 #include "estimate/model/computed_values.h"
 #include "estimate/model/line_kind.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace molvik {
 
 MitsumoriWorkingSet::MitsumoriWorkingSet(TDM_db_lookup& lookup) : lookup_(lookup)
@@ -141,15 +145,32 @@ void MitsumoriWorkingSet::buildTree()
 {
     tree.clear();
     const LineFields& f = lineFields_;
-    const std::vector<RowId> rows = CDS_MITSUMORI_SUB.rowIds();
+    // Walked in load order (level, parent, slot), whatever order the rows
+    // have now: contents move between slots, so after an undo a heading's
+    // row may come after the rows of its children.
+    struct Slot {
+        qlonglong level;
+        QString parent;
+        QString subId;
+        RowId row;
+    };
+    std::vector<Slot> ordered;
+    for (const RowId row : CDS_MITSUMORI_SUB.rowIds())
+        ordered.push_back({CDS_MITSUMORI_SUB.valueOf(row, f.NODE_LEVEL).toLongLong(),
+                         CDS_MITSUMORI_SUB.valueOf(row, f.P_M_LINK_ID).toString(),
+                         CDS_MITSUMORI_SUB.valueOf(row, f.M_SUB_ID).toString(), row});
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Slot& a, const Slot& b) {
+        return std::tie(a.level, a.parent, a.subId) < std::tie(b.level, b.parent, b.subId);
+    });
     QHash<QString, MitsumoriNode*> byLinkId;
-    byLinkId.reserve(qsizetype(rows.size()));
-    for (const RowId row : rows) {
+    byLinkId.reserve(qsizetype(ordered.size()));
+    for (const Slot& slot : ordered) {
+        const RowId row = slot.row;
         MitsumoriNode* node = nullptr;
-        if (CDS_MITSUMORI_SUB.valueOf(row, f.NODE_LEVEL).toLongLong() == 0) {
+        if (slot.level == 0) {
             node = tree.addChild(nullptr);
         } else {
-            MitsumoriNode* parent = byLinkId.value(CDS_MITSUMORI_SUB.valueOf(row, f.P_M_LINK_ID).toString());
+            MitsumoriNode* parent = byLinkId.value(slot.parent);
             if (!parent)
                 continue;
             node = tree.addChild(parent);
