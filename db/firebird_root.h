@@ -19,15 +19,25 @@ public:
     static void prepare(const QString& folder, const QStringList& extraConfig = {},
                         const QString& serverMode = QStringLiteral("SuperClassic"));
 
-    // The folder shared by every process of this user on this machine.
-    static QString defaultFolder();
+    // The folder shared by every process of this user on this machine:
+    // "molvik-firebird" in $XDG_RUNTIME_DIR, else in the user's cache folder.
+    // The engine loads a library from it, so only a folder of the user's own
+    // that nobody else may write to is used: one owned by another user or
+    // writable by others is moved aside and made anew, 0700 (`notice` then
+    // says so). Throws when no safe folder can be had.
+    static QString privateFolder(QString* notice);
 
-    // Prepares the default folder and points this process's client library at
-    // it; names the local time zone in TZ when it is unset, for fast local
-    // time conversions. Must run before the first Firebird call; later calls
-    // do nothing.
-    // Child processes (gbak, isql) inherit the environment.
+    // Points this process's client library at the private folder, prepared;
+    // a folder prepared so by the process that started this one (its
+    // FIREBIRD variable) is kept, so that both share their locks. Names the
+    // local time zone in TZ when it is unset, for fast local time
+    // conversions. Must run before the first Firebird call; later calls do
+    // nothing. Child processes (gbak, isql) inherit the environment.
     static void useForThisProcess();
+
+    // What the user should hear about the folder chosen, once; empty when
+    // nothing is to be said.
+    static QString takeNotice();
 
     // The environment a child process (a server, a tool) needs for `folder`.
     static QStringList environmentFor(const QString& folder);
