@@ -240,14 +240,14 @@ TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
         // Rows that do not have the header's number of cells.
         {"short-row.txt", cover + line("\"0000000002\",\"二\"\r\n"),
          QStringLiteral("7行　のデータを読込めません。\n値の数（2）が見出しの列の数（3）と合いません。")},
-        {"long-header.txt", QByteArray(cover).replace("\"2024/05/09\"", "\"2024/05/09\",\"余分\""),
+        {"long-header.txt", QByteArray(cover).replace("\"2024/05/09\"", line("\"2024/05/09\",\"余分\"")),
          QStringLiteral("3行　のデータを読込めません。\n値の数（4）が見出しの列の数（3）と合いません。")},
-        {"rows-before-lines.txt", QByteArray(cover).replace("【内訳】\r\n", ""),
+        {"rows-before-lines.txt", QByteArray(cover).replace(line("【内訳】\r\n"), ""),
          QStringLiteral("4行　のデータを読込めません。\n「【内訳】」の行がありません。")},
         // Files cut short: after the cover mark, in the header, without
         // lines, inside a cell, right after a comma.
         {"cut-after-mark.txt", line("【表紙】\r\n"), QStringLiteral("2") + cutShort},
-        {"cut-in-header.txt", cover.left(cover.indexOf("別の")), QStringLiteral("3") + cutShort},
+        {"cut-in-header.txt", cover.left(cover.indexOf(line("別の"))), QStringLiteral("3") + cutShort},
         {"cut-before-lines.txt", cover.left(cover.indexOf(line("【内訳】"))), QStringLiteral("4") + cutShort},
         {"cut-in-cell.txt", cover.chopped(3), QStringLiteral("6") + cutShort},
         {"cut-after-comma.txt", cover.chopped(5), QStringLiteral("6") + cutShort},
@@ -289,7 +289,7 @@ TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
             client.module->textFile.importFrom(file);
             ADD_FAILURE() << file.toStdString() << " was read";
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), message);
+            EXPECT_EQ(e.message().toStdString(), message.toStdString());
         }
         EXPECT_EQ(headerTexts(ws.CDS_MITSUMORI), header) << file.toStdString();
         EXPECT_EQ(lineTexts(ws.CDS_MITSUMORI_SUB), lines) << file.toStdString();
