@@ -8,7 +8,6 @@
 #include <QProcessEnvironment>
 #include <QDateTime>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <utility>
@@ -119,25 +118,22 @@ void FirebirdRoot::prepare(const QString& folder, const QStringList& extraConfig
     writeIfChanged(folder + QStringLiteral("/intl/libfbintl.so"), readFile(libDir() + QStringLiteral("/intl/libfbintl.so")));
 }
 
-QString FirebirdRoot::privateFolder(QString* notice)
+QString FirebirdRoot::defaultParent()
 {
-    QStringList candidates;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        candidates << runtime;
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty() && QDir().mkpath(cache))
-        candidates << cache;
-    for (const QString& parent : candidates) {
-        // In a folder others may write to, the name could be taken back at any time.
-        if (!isPrivateDirectory(parent))
-            continue;
-        const QString folder = parent + QStringLiteral("/molvik-firebird");
-        if (makePrivate(folder, notice))
-            return folder;
-    }
-    throw Error(QStringLiteral("Firebird の作業フォルダを安全に用意できません。\n%1")
-                    .arg(candidates.join(QLatin1Char('\n'))));
+    return QDir::homePath() + QStringLiteral("/.cache");
+}
+
+QString FirebirdRoot::privateFolder(const QString& parent, QString* notice)
+{
+    if (!QFileInfo::exists(parent))
+        ::mkdir(QFile::encodeName(parent).constData(), 0700);
+    // In a folder others may write to, the name could be taken back at any time.
+    const QString folder = parent + QStringLiteral("/molvik-firebird");
+    if (!isPrivateDirectory(parent) || !makePrivate(folder, notice))
+        throw Error(QStringLiteral("Firebird の作業フォルダを安全に用意できません。\n%1\n"
+                                   "他のユーザーが書き込めないフォルダにしてください。")
+                        .arg(folder));
+    return folder;
 }
 
 QString FirebirdRoot::takeNotice()
@@ -164,7 +160,7 @@ void FirebirdRoot::useForThisProcess()
     const bool keep = !inherited.isEmpty() && isPrivateDirectory(inherited) &&
                       inheritedConfig.open(QIODevice::ReadOnly) &&
                       inheritedConfig.readAll() == embeddedConfig(QStringLiteral("SuperClassic"), {});
-    const QString folder = keep ? inherited : privateFolder(&pendingNotice());
+    const QString folder = keep ? inherited : privateFolder(defaultParent(), &pendingNotice());
     prepare(folder);
     for (const QString& assignment : environmentFor(folder)) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));

@@ -20,12 +20,19 @@ public:
                         const QString& serverMode = QStringLiteral("SuperClassic"));
 
     // The folder shared by every process of this user on this machine:
-    // "molvik-firebird" in $XDG_RUNTIME_DIR, else in the user's cache folder.
-    // The engine loads a library from it, so only a folder of the user's own
-    // that nobody else may write to is used: one owned by another user or
-    // writable by others is moved aside and made anew, 0700 (`notice` then
-    // says so). Throws when no safe folder can be had.
-    static QString privateFolder(QString* notice);
+    // "molvik-firebird" in the user's cache folder ($HOME/.cache). It holds
+    // the lock files, so it must be the same for every process that opens a
+    // database file, whatever session it runs in; the session-bound
+    // variables (XDG_RUNTIME_DIR, XDG_CACHE_HOME) are not used for that
+    // reason.
+    static QString defaultParent();
+
+    // "molvik-firebird" in `parent`. The engine loads a library from it, so
+    // only a folder of the user's own that nobody else may write to is used:
+    // one owned by another user, writable by others or a link is moved aside
+    // and made anew, 0700 (`notice` then says so). Throws when no safe
+    // folder can be had.
+    static QString privateFolder(const QString& parent, QString* notice);
 
     // Points this process's client library at the private folder, prepared;
     // a folder prepared so by the process that started this one (its

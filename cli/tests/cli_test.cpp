@@ -181,14 +181,15 @@ TEST(Cli, EstimateFailuresSayWhatWentWrongAndLeaveNothingBehind)
 TEST(Cli, AnEngineFolderOthersMayWriteToIsRefusedAndReplaced)
 {
     test::TempEnv env;
-    const QString unsafe = env.path(QStringLiteral("cache/molvik-firebird"));
+    const QString unsafe = env.path(QStringLiteral("home/.cache/molvik-firebird"));
     ASSERT_TRUE(QDir().mkpath(unsafe));
     ASSERT_TRUE(QFile::setPermissions(unsafe, QFileDevice::Permissions(0x7777)));
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* inherited : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP", "XDG_RUNTIME_DIR"})
+    for (const char* inherited : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"})
         environment.remove(QLatin1String(inherited));
+    environment.insert(QStringLiteral("HOME"), env.path(QStringLiteral("home")));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MOLVIK_CLI),
                   {QStringLiteral("--db"), env.path(QStringLiteral("data/DATA.FDB")), QStringLiteral("--zip"),

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,22 +42,7 @@ void plantFolder(const QString& folder, mode_t mode)
 
 class EngineFolder : public ::testing::TestWithParam<FolderCase> {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-            runtime_ = qgetenv("XDG_RUNTIME_DIR");
-        qunsetenv("XDG_RUNTIME_DIR");
-    }
-    void TearDown() override
-    {
-        if (runtime_)
-            qputenv("XDG_RUNTIME_DIR", *runtime_);
-    }
-
     test::TempEnv env;
-
-private:
-    std::optional<QByteArray> runtime_;
 };
 
 TEST_P(EngineFolder, OnlyAPrivateFolderOfTheUsersOwnIsUsed)
@@ -69,7 +53,7 @@ TEST_P(EngineFolder, OnlyAPrivateFolderOfTheUsersOwnIsUsed)
     GetParam().place(expected, env.path(QStringLiteral("elsewhere")));
 
     QString notice;
-    const QString folder = FirebirdRoot::privateFolder(&notice);
+    const QString folder = FirebirdRoot::privateFolder(env.path(QStringLiteral("cache")), &notice);
 
     EXPECT_EQ(folder, expected);
     struct stat info {};
