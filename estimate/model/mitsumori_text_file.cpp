@@ -507,57 +507,73 @@ TextImportResult MitsumoriTextFile::importFrom(const QString& path)
     ClientDataset& header = ws_.CDS_MITSUMORI;
     ClientDataset& lines = ws_.CDS_MITSUMORI_SUB;
     const LineFields& f = ws_.lineFields();
-    {
+    // The calculation can still fail (an amount too large): then the
+    // estimate goes back to what it was.
+    if (lines.state() != DatasetState::Browse)
+        lines.cancel();
+    const int headerPoint = header.savePoint();
+    const int linesPoint = lines.savePoint();
+    try {
+        {
+            FlagGuard noCalculation(ws_.CalcStopFlg, true);
+            FlagGuard noUndoPoints(ws_.SvPointFlg, false);
+            ControlsDisabled quiet(lines);
+
+            ws_.tree.clear();
+            lines.clearFilter();
+            for (int row = lines.rowCount() - 1; row >= 0; --row) {
+                lines.setCurrentRow(row);
+                lines.deleteRow();
+            }
+
+            header.edit();
+            for (const auto& [field, value] : content.header)
+                header.setValue(field, value);
+            header.post();
+
+            QHash<QString, QString> newLinkId;
+            for (int i = 0; i < count; ++i)
+                if (const QString& old = content.lines[size_t(i)].linkId; !old.isEmpty() && !newLinkId.contains(old))
+                    newLinkId.insert(old, linkIds.at(i));
+            const QString mId = ws_.mId();
+            const QString pageKind = ws_.newLinePageKind();
+            HooksPaused paused(lines);
+            for (int i = 0; i < count; ++i) {
+                const FileLine& line = content.lines[size_t(i)];
+                lines.append();
+                lines.setValue(f.M_ID, mId);
+                lines.setValue(f.M_SUB_ID, subIds.at(i));
+                lines.setValue(f.PAGE_KUBUN, pageKind);
+                lines.setValue(f.CHILD_COUNT, integerValue(0));
+                for (const auto& [field, value] : line.values)
+                    lines.setValue(field, value);
+                lines.setValue(f.M_LINK_ID, linkIds.at(i));
+                const QString parent = newLinkId.value(line.parentId);
+                lines.setValue(f.P_M_LINK_ID, parent.isEmpty() ? QVariant() : QVariant(parent));
+                // What the before-post rules would do to a line with an amount.
+                const Money amount = moneyOf(lines.value(f.M_KEI));
+                if (!amount.orZero().isZero())
+                    lines.setValue(f.M_PRINT_FLG, QVariant());
+                lines.post();
+            }
+            // The order an estimate is loaded in, so that every heading comes
+            // before the lines below it whatever order the file had.
+            lines.sort({{f.NODE_LEVEL}, {f.P_M_LINK_ID}, {f.M_SUB_ID}});
+            ws_.buildTree();
+            ws_.AutoPostFlg = true;
+        }
+        calc_.recalculateAll();
+    } catch (const Error&) {
         FlagGuard noCalculation(ws_.CalcStopFlg, true);
         FlagGuard noUndoPoints(ws_.SvPointFlg, false);
-        ControlsDisabled quiet(lines);
-
-        ws_.tree.clear();
-        if (lines.state() != DatasetState::Browse)
-            lines.cancel();
-        lines.clearFilter();
-        for (int row = lines.rowCount() - 1; row >= 0; --row) {
-            lines.setCurrentRow(row);
-            lines.deleteRow();
-        }
-
-        header.edit();
-        for (const auto& [field, value] : content.header)
-            header.setValue(field, value);
-        header.post();
-
-        QHash<QString, QString> newLinkId;
-        for (int i = 0; i < count; ++i)
-            if (const QString& old = content.lines[size_t(i)].linkId; !old.isEmpty() && !newLinkId.contains(old))
-                newLinkId.insert(old, linkIds.at(i));
-        const QString mId = ws_.mId();
-        const QString pageKind = ws_.newLinePageKind();
-        HooksPaused paused(lines);
-        for (int i = 0; i < count; ++i) {
-            const FileLine& line = content.lines[size_t(i)];
-            lines.append();
-            lines.setValue(f.M_ID, mId);
-            lines.setValue(f.M_SUB_ID, subIds.at(i));
-            lines.setValue(f.PAGE_KUBUN, pageKind);
-            lines.setValue(f.CHILD_COUNT, integerValue(0));
-            for (const auto& [field, value] : line.values)
-                lines.setValue(field, value);
-            lines.setValue(f.M_LINK_ID, linkIds.at(i));
-            const QString parent = newLinkId.value(line.parentId);
-            lines.setValue(f.P_M_LINK_ID, parent.isEmpty() ? QVariant() : QVariant(parent));
-            // What the before-post rules would do to a line with an amount.
-            const Money amount = moneyOf(lines.value(f.M_KEI));
-            if (!amount.orZero().isZero())
-                lines.setValue(f.M_PRINT_FLG, QVariant());
-            lines.post();
-        }
-        // The order an estimate is loaded in, so that every heading comes
-        // before the lines below it whatever order the file had.
-        lines.sort({{f.NODE_LEVEL}, {f.P_M_LINK_ID}, {f.M_SUB_ID}});
+        for (ClientDataset* dataset : {&lines, &header})
+            if (dataset->state() != DatasetState::Browse)
+                dataset->cancel();
+        lines.rollbackTo(linesPoint);
+        header.rollbackTo(headerPoint);
         ws_.buildTree();
-        ws_.AutoPostFlg = true;
+        throw;
     }
-    calc_.recalculateAll();
 
     TextImportResult result;
     if (moneyOf(header.value(ws_.headerFields().TAX_RITSU)) != moneyOf(ws_.companyValue(QStringLiteral("TAX_RITSU"))))

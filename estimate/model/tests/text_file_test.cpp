@@ -271,6 +271,11 @@ TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
         {"too-large.txt", withQuantity("922337203685477.5807").replace("\"M_SU\"", "\"KEIHI_RITSU\""),
          QStringLiteral("6行　KEIHI_RITSU　のデータを読込めません。")},
         {"too-large-exponent.txt", withQuantity("1e15"), QStringLiteral("6行　M_SU　のデータを読込めません。")},
+        // Amounts whose product is too large: the calculation fails after reading.
+        {"overflow.txt",
+         QByteArray(cover).replace("\"M_SU\"", "\"M_SU\",\"M_TANKA\"")
+             .replace("\"1\"\r\n", "\"900000000\",\"900000000\"\r\n"),
+         QStringLiteral("内訳「一」の計算でエラーが発生しました。\n数値が大きすぎるため計算できません。")},
         // Text files in another encoding.
         {"utf8.txt", QStringLiteral("【表紙】\r\n\"M_ID\"\r\n\"1\"\r\n").toUtf8(), QString()},
         {"utf8-bom.txt", "\xEF\xBB\xBF" + QStringLiteral("【表紙】\r\n").toUtf8(), QString()},
