@@ -231,6 +231,9 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 
 BreakdownPage::~BreakdownPage()
 {
+    // The grids hand their focus on while they are destroyed, after this
+    // page's own members are gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     module_.workingSet.tree.nodeChanged = nullptr;
 }
 
