@@ -4,7 +4,6 @@
 #include "db/stop_point.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
