@@ -5,6 +5,7 @@
 #include "common/prompter.h"
 #include "masters/start_password.h"
 #include "common/error.h"
+#include "db/firebird_root.h"
 #include "db/upgrade.h"
 #include "output/templates/template_installer.h"
 
@@ -72,6 +73,9 @@ void Session::openDatabases(Prompter& prompter)
 {
     dbUnavailable_ = true;
     const OpenResult opened = DM_db_m.OpenDatabases(settings_);
+    const QString engineFolderNotice = FirebirdRoot::takeNotice();
+    if (!engineFolderNotice.isEmpty())
+        prompter.message(MessageKind::Warning, engineFolderNotice);
     if (!opened.ok) {
         reportOpenFailure(opened, prompter);
         return;

@@ -4,6 +4,7 @@
 #include "backup/database_backup.h"
 #include "cli/estimate_commands.h"
 #include "common/error.h"
+#include "db/firebird_root.h"
 #include "db/upgrade.h"
 
 #include <QCoreApplication>
@@ -261,10 +262,15 @@ int main(int argc, char* argv[])
     if (command == commands().end())
         return wrongUsage();
     options.args = args;
+    int status = 1;
     try {
-        return command->second.run(options);
+        status = command->second.run(options);
     } catch (const Error& e) {
         err() << e.message() << '\n';
-        return 1;
     }
+    // Commands that start no session have not told it yet.
+    const QString engineFolderNotice = FirebirdRoot::takeNotice();
+    if (!engineFolderNotice.isEmpty())
+        err() << engineFolderNotice << '\n';
+    return status;
 }

@@ -55,6 +55,8 @@ bool CsvReader::readRecord(QStringList& fields)
     QByteArray field;
     bool inQuotes = false;
     bool wasQuoted = false;
+    bool lineEnded = false;
+    char last = 0;
     const auto endField = [&] {
         try {
             fields << cp932::decode(field);
@@ -65,6 +67,7 @@ bool CsvReader::readRecord(QStringList& fields)
         wasQuoted = false;
     };
     while (nextByte(c)) {
+        last = c;
         char next = 0;
         if (inQuotes) {
             if (c != '"') {
@@ -82,12 +85,14 @@ bool CsvReader::readRecord(QStringList& fields)
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && peekByte(next) && next == '\n')
                 nextByte(next);
+            lineEnded = true;
             break;
         } else {
             field += c;
         }
     }
     endField();
+    recordCutOff_ = inQuotes || (!lineEnded && last == ',');
     return true;
 }
 

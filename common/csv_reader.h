@@ -24,6 +24,9 @@ public:
     bool readRecord(QStringList& fields);
     // The line on which the last record read began, counting from 1.
     int recordLine() const { return recordLine_; }
+    // True when the end of the text cut the last record read off: inside a
+    // quoted field, or right after a comma.
+    bool recordCutOff() const { return recordCutOff_; }
 
 private:
     bool nextByte(char& c);
@@ -34,6 +37,7 @@ private:
     qsizetype pos_ = 0;
     int line_ = 1;
     int recordLine_ = 0;
+    bool recordCutOff_ = false;
 };
 
 // Every record of a CP932 text.

@@ -147,6 +147,8 @@ std::optional<Money> Money::parse(QStringView text)
     __int128 units = 0;
     int digits = 0;
     int decimals = -1;  // -1 until the decimal point is seen
+    int groupDigits = -1;   // digits since the last thousands comma, -1 before the first
+    int leadingDigits = 0;  // whole digits before the first comma
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
@@ -154,23 +156,30 @@ std::optional<Money> Money::parse(QStringView text)
                 return std::nullopt;  // a fifth decimal
             if (decimals >= 0)
                 ++decimals;
+            else if (groupDigits >= 0)
+                ++groupDigits;
+            else
+                ++leadingDigits;
             units = units * 10 + (c.unicode() - u'0');
             if (units > kMaxUnits)
                 return std::nullopt;
             ++digits;
         } else if (c == u',') {
-            // Thousands commas only between digits of the whole part.
-            const bool betweenDigits = decimals < 0 && i > 0 && text[i - 1].isDigit()
-                && i + 1 < text.size() && text[i + 1].isDigit();
-            if (!betweenDigits)
+            // Thousands commas only: one to three digits before the first,
+            // exactly three between and after them, in the whole part.
+            if (decimals >= 0 || groupDigits == 0 || (groupDigits > 0 && groupDigits != 3)
+                || (groupDigits < 0 && (leadingDigits == 0 || leadingDigits > 3)))
                 return std::nullopt;
+            groupDigits = 0;
         } else if (c == u'.' && decimals < 0) {
+            if (groupDigits >= 0 && groupDigits != 3)
+                return std::nullopt;
             decimals = 0;
         } else {
             return std::nullopt;
         }
     }
-    if (digits == 0)
+    if (digits == 0 || (decimals < 0 && groupDigits >= 0 && groupDigits != 3))
         return std::nullopt;
 
     for (int d = decimals < 0 ? 0 : decimals; d < kDecimals; ++d)

@@ -38,7 +38,8 @@ public:
     // Database columns are DOUBLE PRECISION: take the nearest ten-thousandth,
     // so 333.33 read back is exactly 333.33. NaN reads as null.
     static Money fromDouble(double value);
-    // Text as typed: optional sign, thousands commas, at most four decimals.
+    // Text as typed: optional sign, thousands commas (in groups of three),
+    // at most four decimals.
     // Blank text is a null value; anything unreadable is nullopt.
     static std::optional<Money> parse(QStringView text);
 

@@ -2,35 +2,86 @@
 
 #include "db/connection_string.h"
 #include "db/schema.h"
+#include "db/stop_point.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace molvik {
 namespace {
 
+const QLatin1String kBuildingSuffix(".building");
+
+// A new database file is built under this name beside its target.
+QString buildingName(const QString& target)
+{
+    return target + QStringLiteral(".%1").arg(::getpid()) + kBuildingSuffix;
+}
+
+// Removes what processes stopped while building a file for `target` left
+// behind; a build of a process still running stays.
+void removeAbandonedBuilds(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    for (const QFileInfo& entry : QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(prefix) || !name.endsWith(kBuildingSuffix))
+            continue;
+        bool isNumber = false;
+        const qint64 pid = name.mid(prefix.size(), name.size() - prefix.size() - kBuildingSuffix.size()).toLongLong(&isNumber);
+        if (isNumber && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(entry.filePath());
+    }
+}
+
 // Makes a database file that does not exist yet. Only plain paths are
-// created: a file behind a server is the server's business.
+// created: a file behind a server is the server's business. The file is
+// built under a name of its own and renamed into place only when complete,
+// so a stop at any moment never leaves a half-made file under the real name.
 bool createIfMissing(const SettingsRecord& settings, const ConnectParams& params, bool zip)
 {
     if (!isTrue(settings.Server) || QFileInfo::exists(params.database))
         return false;
     if (!QDir().mkpath(QFileInfo(params.database).absolutePath()))
         throw Error(QStringLiteral("データベースのフォルダを作成できません。\n%1").arg(params.database));
-    Connection created = Connection::create(params);
+    removeAbandonedBuilds(params.database);
+    ConnectParams building = params;
+    building.database = buildingName(params.database);
+    QFile::remove(building.database);
     try {
+        Connection created = Connection::create(building);
+        stopPoint();
         if (zip) {
             createZipTables(created);
         } else {
             createBaseTables(created);
             insertShippedRows(created);
         }
-    } catch (const Error&) {
-        // A half-made file would pass for a database next time: remove it.
         created.close();
-        QFile::remove(params.database);
+    } catch (const Error&) {
+        QFile::remove(building.database);
         throw;
     }
+    // Never over a file another process finished meanwhile: that one is used.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(building.database).constData(), AT_FDCWD,
+                    QFile::encodeName(params.database).constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        QFile::remove(building.database);
+        if (error == EEXIST)
+            return false;
+        throw Error(QStringLiteral("データベースファイルを作成できません。\n%1\n%2")
+                        .arg(params.database, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    stopPoint();
     return true;
 }
 

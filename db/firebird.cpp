@@ -945,6 +945,11 @@ QVariant queryValue(Transaction& transaction, const QString& sql, const Params& 
     return statement.fetch() ? statement.value(0) : QVariant();
 }
 
+bool isConcurrencyConflict(long code)
+{
+    return code == isc_deadlock || code == isc_update_conflict || code == isc_lock_conflict;
+}
+
 void executeInOwnTransaction(Connection& connection, const QString& sql, const Params& params)
 {
     Transaction transaction(connection);

@@ -28,6 +28,12 @@ private:
     int sqlCode_;
 };
 
+// Whether a failure's code (Error::code()) is another client holding or having changed or deleted
+// a row this transaction wanted ("deadlock", "update conflicts with
+// concurrent update", "cannot update erased record", a lock conflict): work
+// to try again or to tell the user about, not a fault.
+bool isConcurrencyConflict(long gdsCode);
+
 // Where and as whom to connect. `database` is a connection string: a plain
 // file path opens the file embedded, "host:path" or "host/port:path" goes
 // through a server. The password is never logged nor shown.

@@ -6,8 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QDateTime>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <utility>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace molvik {
@@ -41,6 +46,59 @@ QString libDir()
     return QString::fromLatin1(kFirebirdLibDir);
 }
 
+QByteArray embeddedConfig(const QString& serverMode, const QStringList& extraConfig)
+{
+    // SuperClassic lets several processes open one database file embedded
+    // at the same time.
+    QByteArray conf = "# Written by Molvik.\nServerMode = " + serverMode.toUtf8() + '\n';
+    for (const QString& line : extraConfig)
+        conf += line.toUtf8() + '\n';
+    return conf;
+}
+
+// A directory, not a link, owned by this user, that nobody else may write to.
+bool isPrivateDirectory(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// `folder` as a private directory: made 0700 when missing; one that is not
+// private is moved aside first. False when that cannot be done.
+bool makePrivate(const QString& folder, QString* notice)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0) {
+            if (errno != ENOENT)
+                return false;
+            if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+                return false;
+            continue;
+        }
+        if (isPrivateDirectory(folder))
+            return true;
+        const QString aside =
+            folder + QStringLiteral(".refused-%1").arg(QDateTime::currentMSecsSinceEpoch());
+        if (::rename(name.constData(), QFile::encodeName(aside).constData()) != 0 && errno != ENOENT)
+            return false;
+        if (notice) {
+            *notice = QStringLiteral("Firebird の作業フォルダ %1 は他のユーザーが所有しているか書き込めるため使用しません。"
+                                     "新しいフォルダを作成しました。\n（元のフォルダは %2 に移しました。）")
+                          .arg(folder, aside);
+        }
+    }
+    return false;
+}
+
+QString& pendingNotice()
+{
+    static QString notice;
+    return notice;
+}
+
 }  // namespace
 
 void FirebirdRoot::prepare(const QString& folder, const QStringList& extraConfig, const QString& serverMode)
@@ -50,12 +108,7 @@ void FirebirdRoot::prepare(const QString& folder, const QStringList& extraConfig
             throw Error(QStringLiteral("フォルダを作成できません。\n%1").arg(folder + QLatin1String(sub)));
     }
 
-    // SuperClassic lets several processes open one database file embedded
-    // at the same time.
-    QByteArray conf = "# Written by Molvik.\nServerMode = " + serverMode.toUtf8() + '\n';
-    for (const QString& line : extraConfig)
-        conf += line.toUtf8() + '\n';
-    writeIfChanged(folder + QStringLiteral("/firebird.conf"), conf);
+    writeIfChanged(folder + QStringLiteral("/firebird.conf"), embeddedConfig(serverMode, extraConfig));
     writeIfChanged(folder + QStringLiteral("/plugins.conf"), readFile(libDir() + QStringLiteral("/plugins.conf")));
     writeIfChanged(folder + QStringLiteral("/databases.conf"), QByteArray());
     writeIfChanged(folder + QStringLiteral("/firebird.msg"), readFile(libDir() + QStringLiteral("/firebird.msg")));
@@ -65,9 +118,27 @@ void FirebirdRoot::prepare(const QString& folder, const QStringList& extraConfig
     writeIfChanged(folder + QStringLiteral("/intl/libfbintl.so"), readFile(libDir() + QStringLiteral("/intl/libfbintl.so")));
 }
 
-QString FirebirdRoot::defaultFolder()
+QString FirebirdRoot::defaultParent()
 {
-    return QDir::tempPath() + QStringLiteral("/molvik-firebird-%1").arg(getuid());
+    return QDir::homePath() + QStringLiteral("/.cache");
+}
+
+QString FirebirdRoot::privateFolder(const QString& parent, QString* notice)
+{
+    if (!QFileInfo::exists(parent))
+        ::mkdir(QFile::encodeName(parent).constData(), 0700);
+    // In a folder others may write to, the name could be taken back at any time.
+    const QString folder = parent + QStringLiteral("/molvik-firebird");
+    if (!isPrivateDirectory(parent) || !makePrivate(folder, notice))
+        throw Error(QStringLiteral("Firebird の作業フォルダを安全に用意できません。\n%1\n"
+                                   "他のユーザーが書き込めないフォルダにしてください。")
+                        .arg(folder));
+    return folder;
+}
+
+QString FirebirdRoot::takeNotice()
+{
+    return std::exchange(pendingNotice(), QString());
 }
 
 QStringList FirebirdRoot::environmentFor(const QString& folder)
@@ -82,7 +153,14 @@ void FirebirdRoot::useForThisProcess()
     static bool done = false;
     if (done)
         return;
-    const QString folder = defaultFolder();
+    // A parent's folder is kept only when it is private and holds what this
+    // process would write there (not a private server's root, say).
+    const QString inherited = qEnvironmentVariable("FIREBIRD");
+    QFile inheritedConfig(inherited + QStringLiteral("/firebird.conf"));
+    const bool keep = !inherited.isEmpty() && isPrivateDirectory(inherited) &&
+                      inheritedConfig.open(QIODevice::ReadOnly) &&
+                      inheritedConfig.readAll() == embeddedConfig(QStringLiteral("SuperClassic"), {});
+    const QString folder = keep ? inherited : privateFolder(defaultParent(), &pendingNotice());
     prepare(folder);
     for (const QString& assignment : environmentFor(folder)) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));

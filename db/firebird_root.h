@@ -19,15 +19,32 @@ public:
     static void prepare(const QString& folder, const QStringList& extraConfig = {},
                         const QString& serverMode = QStringLiteral("SuperClassic"));
 
-    // The folder shared by every process of this user on this machine.
-    static QString defaultFolder();
+    // The folder shared by every process of this user on this machine:
+    // "molvik-firebird" in the user's cache folder ($HOME/.cache). It holds
+    // the lock files, so it must be the same for every process that opens a
+    // database file, whatever session it runs in; the session-bound
+    // variables (XDG_RUNTIME_DIR, XDG_CACHE_HOME) are not used for that
+    // reason.
+    static QString defaultParent();
 
-    // Prepares the default folder and points this process's client library at
-    // it; names the local time zone in TZ when it is unset, for fast local
-    // time conversions. Must run before the first Firebird call; later calls
-    // do nothing.
-    // Child processes (gbak, isql) inherit the environment.
+    // "molvik-firebird" in `parent`. The engine loads a library from it, so
+    // only a folder of the user's own that nobody else may write to is used:
+    // one owned by another user, writable by others or a link is moved aside
+    // and made anew, 0700 (`notice` then says so). Throws when no safe
+    // folder can be had.
+    static QString privateFolder(const QString& parent, QString* notice);
+
+    // Points this process's client library at the private folder, prepared;
+    // a folder prepared so by the process that started this one (its
+    // FIREBIRD variable) is kept, so that both share their locks. Names the
+    // local time zone in TZ when it is unset, for fast local time
+    // conversions. Must run before the first Firebird call; later calls do
+    // nothing. Child processes (gbak, isql) inherit the environment.
     static void useForThisProcess();
+
+    // What the user should hear about the folder chosen, once; empty when
+    // nothing is to be said.
+    static QString takeNotice();
 
     // The environment a child process (a server, a tool) needs for `folder`.
     static QStringList environmentFor(const QString& folder);

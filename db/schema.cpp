@@ -1,5 +1,7 @@
 #include "db/schema.h"
 
+#include "db/stop_point.h"
+
 namespace molvik {
 namespace {
 
@@ -266,13 +268,16 @@ const char* const kBaseProcedures[] = {
     END)",
 };
 
-// DDL is committed statement by statement: a later statement (an index, a
-// procedure body) needs the objects before it committed.
+// DDL is committed statement by statement. A new database is built under a
+// name of its own and takes its real name only when complete, so a stop
+// between statements never leaves a half-made database behind.
 template <std::size_t N>
 void runEach(Connection& connection, const char* const (&statements)[N])
 {
-    for (const char* sql : statements)
+    for (const char* sql : statements) {
         executeInOwnTransaction(connection, QString::fromLatin1(sql));
+        stopPoint();
+    }
 }
 
 QString recordId(int number)
@@ -440,7 +445,9 @@ void insertShippedRows(Connection& connection)
     insertWordLists(transaction);
     insertMasters(transaction);
     insertLabelSheets(transaction);
+    stopPoint();
     transaction.commit();
+    stopPoint();
 }
 
 void createZipTables(Connection& connection)
@@ -450,7 +457,9 @@ void createZipTables(Connection& connection)
                                                        "TODOUHUKEN VARCHAR(8), "
                                                        "SIKUTYOUSON VARCHAR(20), "
                                                        "TYOUIKI VARCHAR(40))"));
+    stopPoint();
     executeInOwnTransaction(connection, QStringLiteral("CREATE INDEX IX_T_ZIP_ZIPCODE ON T_ZIP (ZIPCODE)"));
+    stopPoint();
 }
 
 }  // namespace molvik

@@ -1,11 +1,12 @@
 #include "db/upgrade.h"
 
 #include "common/money.h"
+#include "db/stop_point.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -18,22 +19,35 @@ const QString kColumnMapYes = QStringLiteral("●");
 
 // ------------------------------------------------------------------ DDL
 
-// One DDL statement and the statement that takes it back; an empty undo
-// means dropping an earlier object of the same step takes it back already.
+// One DDL statement, the schema object it creates ("TABLE T_FORMAT",
+// "COLUMN T_FORMAT.NET_FLG", "GENERATOR GEN_FORMAT_ID", "PROCEDURE
+// STR_GET_FORMAT_ID") and the statement that takes it back. A statement that
+// only changes its object (a column's position) names that object and has no
+// undo: it runs exactly when the object is made in the same run. `covers`
+// names what else the statement makes: a new table's columns.
 struct Ddl {
     QString sql;
+    QString object;
     QString undo;
+    QStringList covers = {};
 };
 
 Ddl createTable(const QString& table, const QStringList& columns)
 {
+    QStringList covers;
+    for (const QString& column : columns) {
+        const QString name = column.section(QLatin1Char(' '), 0, 0);
+        if (name != QLatin1String("CONSTRAINT"))
+            covers << QStringLiteral("COLUMN %1.%2").arg(table, name);
+    }
     return {QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))),
-            QStringLiteral("DROP TABLE %1").arg(table)};
+            QStringLiteral("TABLE ") + table, QStringLiteral("DROP TABLE %1").arg(table), covers};
 }
 
 Ddl createGenerator(const QString& generator)
 {
-    return {QStringLiteral("CREATE GENERATOR %1").arg(generator), QStringLiteral("DROP GENERATOR %1").arg(generator)};
+    return {QStringLiteral("CREATE GENERATOR %1").arg(generator), QStringLiteral("GENERATOR ") + generator,
+            QStringLiteral("DROP GENERATOR %1").arg(generator)};
 }
 
 // An executable procedure handing out the generator's next value as NEW_ID.
@@ -41,74 +55,40 @@ Ddl createIdProcedure(const QString& procedure, const QString& generator)
 {
     return {QStringLiteral("CREATE PROCEDURE %1 RETURNS (NEW_ID INTEGER) AS BEGIN NEW_ID = GEN_ID(%2, 1); END")
                 .arg(procedure, generator),
-            QStringLiteral("DROP PROCEDURE %1").arg(procedure)};
+            QStringLiteral("PROCEDURE ") + procedure, QStringLiteral("DROP PROCEDURE %1").arg(procedure)};
 }
 
 Ddl addColumn(const QString& table, const QString& column, const QString& type)
 {
     return {QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type),
-            QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column)};
+            QStringLiteral("COLUMN %1.%2").arg(table, column), QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column)};
 }
 
 // Positions count from 1, as ALTER COLUMN takes them.
 Ddl moveColumn(const QString& table, const QString& column, int position)
 {
-    return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3").arg(table, column).arg(position), QString()};
+    return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3").arg(table, column).arg(position),
+            QStringLiteral("COLUMN %1.%2").arg(table, column), QString()};
 }
-
-// Runs a step's DDL, each statement committed on its own because Firebird
-// lets no DML use a table or column before its DDL is committed, and keeps
-// what it takes to undo them.
-class DdlJournal {
-public:
-    explicit DdlJournal(Connection& connection) : connection_(connection) {}
-
-    void run(const Ddl& ddl)
-    {
-        executeInOwnTransaction(connection_, ddl.sql);
-        if (!ddl.undo.isEmpty())
-            undo_.push_back(ddl.undo);
-    }
-
-    // Takes back what ran, newest first. Returns the server's text of each
-    // undo that failed, empty when all passed.
-    QStringList undo()
-    {
-        QStringList failures;
-        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
-            try {
-                executeInOwnTransaction(connection_, *it);
-            } catch (const Error& e) {
-                failures << e.message();
-            }
-        }
-        undo_.clear();
-        return failures;
-    }
-
-private:
-    Connection& connection_;
-    std::vector<QString> undo_;
-};
 
 void execute(Transaction& transaction, const QString& sql, const Params& params = {})
 {
     Statement(transaction, sql).execute(params);
 }
 
-// True when the SELECT can be prepared, opened and fetched: the table and
-// column it names exist.
-bool probeSucceeds(Connection& connection, const QString& probe)
+// Runs statements in one transaction: all of them take effect or none.
+// Firebird takes several DDL statements in one transaction (a procedure may
+// use a generator made just before it), but no DML may use a table or column
+// before its DDL is committed, so rows always follow in a later transaction.
+void runInOneTransaction(Connection& connection, const QStringList& statements)
 {
-    try {
-        Transaction transaction(connection);
-        Statement statement(transaction, probe);
-        statement.open();
-        statement.fetch();
-        return true;
-    } catch (const Error&) {
-        return false;
+    Transaction transaction(connection);
+    for (const QString& sql : statements) {
+        execute(transaction, sql);
+        stopPoint();
     }
+    transaction.commit();
+    stopPoint();
 }
 
 // ---------------------------------------------------------- column map
@@ -385,43 +365,39 @@ QString spreadsheetColumnName(int column)
 const QStringList kBreakdownGridLayouts{QStringLiteral("F_mitsumori_sub_GRID2_UCHWAKE_A.grd"),
                                         QStringLiteral("F_mitsumori_sub_GRID2_UCHWAKE_M.grd")};
 
-// The "TABLE.COLUMN" pairs of the database's own tables, read in one query.
-// A probe selects one column of one table, so it can only succeed when the
-// pair is listed; on an up-to-date database no probe statement has to run.
-using KnownColumns = QSet<QString>;
+// The schema objects of the database's own tables, named as Ddl::object
+// names them, read in one query.
+using KnownObjects = QSet<QString>;
 
-KnownColumns readKnownColumns(Connection& connection)
+KnownObjects readKnownObjects(Connection& connection)
 {
-    KnownColumns known;
+    KnownObjects known;
     Transaction transaction(connection);
-    Statement columns(transaction, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME)"
-                                                  " FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
-    columns.open();
-    while (columns.fetch())
-        known.insert(columns.value(0).toString());
+    Statement objects(transaction,
+                      QStringLiteral("SELECT 'TABLE ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"
+                                     " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                     " UNION ALL SELECT 'COLUMN ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME)"
+                                     " FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                     " UNION ALL SELECT 'GENERATOR ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS"
+                                     " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                     " UNION ALL SELECT 'PROCEDURE ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES"
+                                     " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    objects.open();
+    while (objects.fetch())
+        known.insert(objects.value(0).toString());
     return known;
 }
 
 struct Step {
     int number;
-    // Whether the step has nothing to do. Most steps ask their probe.
-    std::function<bool(Connection&, const KnownColumns&)> isApplied;
+    // For a step that makes no schema object: whether it has nothing to do.
+    std::function<bool(Connection&)> isApplied;
     QStringList staleGridLayouts;
+    // All of it in one transaction.
     std::vector<Ddl> ddl;
     // The step's rows, in one transaction after its DDL is committed.
     std::function<void(Transaction&)> fill;
 };
-
-std::function<bool(Connection&, const KnownColumns&)> probe(const char* sql)
-{
-    const QString text = QString::fromLatin1(sql);
-    static const QRegularExpression selected(QStringLiteral("^SELECT (\\w+) FROM (\\w+)"));
-    const QRegularExpressionMatch match = selected.match(text);
-    const QString column = match.captured(2) + QLatin1Char('.') + match.captured(1);
-    return [text, column](Connection& connection, const KnownColumns& known) {
-        return known.contains(column) || probeSucceeds(connection, text);
-    };
-}
 
 std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
 {
@@ -435,7 +411,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
     const QString format = QStringLiteral("T_FORMAT");
 
     std::vector<Step> steps;
-    steps.push_back({1, probe("SELECT B_KUBUN_ID FROM T_B_KUBUN WHERE B_KUBUN_ID IS NULL"), {},
+    steps.push_back({1, {}, {},
                      {createTable(QStringLiteral("T_B_KUBUN"),
                                   {QStringLiteral("B_KUBUN_ID VARCHAR(5) NOT NULL PRIMARY KEY"),
                                    QStringLiteral("B_LINK_ID VARCHAR(5)"), QStringLiteral("P_B_LINK_ID VARCHAR(5)"),
@@ -452,7 +428,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                                  {QStringLiteral("0000000000"), QStringLiteral("0000000000"),
                                   QStringLiteral("<すべて>")});
                      }});
-    steps.push_back({2, probe("SELECT BUZAI_ID FROM T_BUZAI WHERE BUZAI_ID IS NULL"), {},
+    steps.push_back({2, {}, {},
                      {createTable(QStringLiteral("T_BUZAI"),
                                   {QStringLiteral("BUZAI_ID VARCHAR(5) NOT NULL PRIMARY KEY"),
                                    QStringLiteral("B_KUBUN_ID VARCHAR(5)"), QStringLiteral("BUZAI_CD VARCHAR(5)"),
@@ -466,35 +442,35 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                       createGenerator(QStringLiteral("GEN_BUZAI_ID")),
                       createIdProcedure(QStringLiteral("STR_GET_BUZAI_ID"), QStringLiteral("GEN_BUZAI_ID"))},
                      {}});
-    steps.push_back({3, probe("SELECT COL_ID FROM T_COLUMN WHERE COL_ID IS NULL"), {},
+    steps.push_back({3, {}, {},
                      {createTable(QStringLiteral("T_COLUMN"),
                                   {QStringLiteral("COL_ID SMALLINT NOT NULL"), QStringLiteral("COL_NAME VARCHAR(30)"),
                                    QStringLiteral("COL_CAPTION VARCHAR(30)"), QStringLiteral("COL_KUBUN VARCHAR(10)"),
                                    QStringLiteral("IN_FLG VARCHAR(2)"), QStringLiteral("OUT_FLG VARCHAR(2)"),
                                    QStringLiteral("CONSTRAINT T_COLUMN PRIMARY KEY (COL_ID)")})},
                      [](Transaction& t) { insertColumnMapRows(t, 1, 8, false); }});
-    steps.push_back({4, probe("SELECT M_BIKOU5 FROM T_KAISYA"), {},
+    steps.push_back({4, {}, {},
                      {addColumn(kaisya, QStringLiteral("M_BIKOU5"), varchar100),
                       addColumn(kaisya, QStringLiteral("M_BIKOU6"), varchar100),
                       moveColumn(kaisya, QStringLiteral("M_BIKOU5"), 30),
                       moveColumn(kaisya, QStringLiteral("M_BIKOU6"), 31)},
                      {}});
-    steps.push_back({5, probe("SELECT M_BIKOU5 FROM T_MITSUMORI WHERE M_ID IS NULL"), {},
+    steps.push_back({5, {}, {},
                      {addColumn(mitsumori, QStringLiteral("M_BIKOU5"), varchar100),
                       addColumn(mitsumori, QStringLiteral("M_BIKOU6"), varchar100),
                       moveColumn(mitsumori, QStringLiteral("M_BIKOU5"), 38),
                       moveColumn(mitsumori, QStringLiteral("M_BIKOU6"), 39)},
                      {}});
-    steps.push_back({6, probe("SELECT KEIHI_RITSU FROM T_MITSUMORI_SUB WHERE M_ID IS NULL"), {},
+    steps.push_back({6, {}, {},
                      {addColumn(lines, QStringLiteral("KEIHI_RITSU"), doublePrecision),
                       addColumn(lines, QStringLiteral("KEIHI_RIEKI_RITSU"), doublePrecision)},
                      {}});
-    steps.push_back({7, probe("SELECT ZEI_STR FROM T_KAISYA"), kBreakdownGridLayouts,
+    steps.push_back({7, {}, kBreakdownGridLayouts,
                      {addColumn(kaisya, QStringLiteral("ZEI_STR"), varchar100)}, [](Transaction& t) {
                          execute(t, QStringLiteral("UPDATE T_KAISYA SET ZEI_STR = ?"),
                                  {QStringLiteral("見積金額に消費税は含まれておりません。")});
                      }});
-    steps.push_back({8, probe("SELECT FORMAT_ID FROM T_FORMAT WHERE FORMAT_ID IS NULL"), {},
+    steps.push_back({8, {}, {},
                      {createTable(format, formatTableColumns()), createGenerator(QStringLiteral("GEN_FORMAT_ID")),
                       createIdProcedure(QStringLiteral("STR_GET_FORMAT_ID"), QStringLiteral("GEN_FORMAT_ID"))},
                      [templates](Transaction& t) {
@@ -503,7 +479,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                              writer.write(f, f.id, f.sort);
                          execute(t, QStringLiteral("SET GENERATOR GEN_FORMAT_ID TO 30"));
                      }});
-    steps.push_back({9, probe("SELECT COL_I FROM T_XLS_COL WHERE COL_I IS NULL"), {},
+    steps.push_back({9, {}, {},
                      {createTable(QStringLiteral("T_XLS_COL"), {QStringLiteral("COL_I SMALLINT NOT NULL PRIMARY KEY"),
                                                                 QStringLiteral("COL_A VARCHAR(2)")})},
                      [](Transaction& t) {
@@ -512,24 +488,24 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                          for (int i = 1; i <= 255; ++i)
                              insert.execute({i, spreadsheetColumnName(i + 1)});
                      }});
-    steps.push_back({10, probe("SELECT TENKI_KUBUN FROM T_MITSUMORI_SUB WHERE M_ID IS NULL"), {},
+    steps.push_back({10, {}, {},
                      {addColumn(lines, QStringLiteral("TENKI_KUBUN"), QStringLiteral("VARCHAR(4)"))},
                      [](Transaction& t) {
                          execute(t, QStringLiteral("UPDATE T_MITSUMORI_SUB SET TENKI_KUBUN = ? WHERE CHILD_COUNT > 0"),
                                  {QStringLiteral("金額")});
                      }});
-    steps.push_back({11, probe("SELECT TEKIYO FROM T_BUZAI WHERE BUZAI_ID IS NULL"),
+    steps.push_back({11, {},
                      {QStringLiteral("F_buzai_list.grd")},
                      {addColumn(QStringLiteral("T_BUZAI"), QStringLiteral("TEKIYO"), varchar100)},
                      [](Transaction& t) { insertColumnMapRows(t, 9, 9, false); }});
-    steps.push_back({12, probe("SELECT TMP_ID FROM T_TMP WHERE TMP_ID IS NULL"), {},
+    steps.push_back({12, {}, {},
                      {createTable(QStringLiteral("T_TMP"), {QStringLiteral("TMP_ID SMALLINT NOT NULL"),
                                                             QStringLiteral("CONSTRAINT T_TMP PRIMARY KEY (TMP_ID)")})},
                      {}});
-    steps.push_back({13, probe("SELECT NET_FLG FROM T_FORMAT WHERE FORMAT_ID IS NULL"), {},
+    steps.push_back({13, {}, {},
                      {addColumn(format, QStringLiteral("NET_FLG"), varchar2)},
                      [](Transaction& t) { execute(t, QStringLiteral("UPDATE T_FORMAT SET NET_FLG = ?"), {kYes}); }});
-    steps.push_back({14, probe("SELECT CUST_NAME FROM T_MITSUMORI WHERE M_ID IS NULL"), {},
+    steps.push_back({14, {}, {},
                      {addColumn(mitsumori, QStringLiteral("CUST_NAME"), QStringLiteral("VARCHAR(200)")),
                       moveColumn(mitsumori, QStringLiteral("CUST_NAME"), 6)},
                      [](Transaction& t) {
@@ -548,13 +524,13 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                          for (const auto& [id, name] : names)
                              update.execute({name, id});
                      }});
-    steps.push_back({15, probe("SELECT HIDE_CHILD_FLG FROM T_MITSUMORI_SUB WHERE M_ID IS NULL"),
+    steps.push_back({15, {},
                      kBreakdownGridLayouts, {addColumn(lines, QStringLiteral("HIDE_CHILD_FLG"), varchar2)}, {}});
-    steps.push_back({16, probe("SELECT HIDE_CHILD_PRINT_FLG FROM T_FORMAT WHERE FORMAT_ID IS NULL"), {},
+    steps.push_back({16, {}, {},
                      {addColumn(format, QStringLiteral("HIDE_CHILD_PRINT_FLG"), varchar2),
                       addColumn(format, QStringLiteral("DTL_NOT_KAIPAGE_FLG"), varchar2)},
                      {}});
-    steps.push_back({17, probe("SELECT SU_DECIMAL_FORMAT FROM T_FORMAT WHERE FORMAT_ID IS NULL"), {},
+    steps.push_back({17, {}, {},
                      {addColumn(format, QStringLiteral("SU_DECIMAL_FORMAT"), QStringLiteral("VARCHAR(50)")),
                       addColumn(format, QStringLiteral("TANKA_DECIMAL_FORMAT"), QStringLiteral("VARCHAR(50)")),
                       addColumn(format, QStringLiteral("SU_FORMAT"), QStringLiteral("VARCHAR(50)")),
@@ -569,13 +545,13 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                          // A generator value cannot be a parameter; this is our own number.
                          execute(t, QStringLiteral("SET GENERATOR GEN_FORMAT_ID TO %1").arg(lastId + 4));
                      }});
-    steps.push_back({18, probe("SELECT MIDASHI_B_FLG FROM T_FORMAT WHERE FORMAT_ID IS NULL"), {},
+    steps.push_back({18, {}, {},
                      {addColumn(format, QStringLiteral("MIDASHI_B_FLG"), varchar2),
                       addColumn(format, QStringLiteral("MIDASHI_I_FLG"), varchar2),
                       addColumn(format, QStringLiteral("MIDASHI_U_FLG"), varchar2),
                       addColumn(format, QStringLiteral("MIDASHI_FONT"), QStringLiteral("VARCHAR(50)"))},
                      {}});
-    steps.push_back({19, probe("SELECT TAX_RITSU FROM T_MITSUMORI WHERE M_ID IS NULL"), {},
+    steps.push_back({19, {}, {},
                      {addColumn(mitsumori, QStringLiteral("TAX_RITSU"), doublePrecision)}, [](Transaction& t) {
                          // Existing estimates were made at the company's rate.
                          QVariant rate = queryValue(t, QStringLiteral("SELECT TAX_RITSU FROM T_KAISYA"));
@@ -583,14 +559,14 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                              rate = QVariant::fromValue(Money::fromInt(0));
                          execute(t, QStringLiteral("UPDATE T_MITSUMORI SET TAX_RITSU = ?"), {rate});
                      }});
-    steps.push_back({20, probe("SELECT FURIKOMISAKI1 FROM T_KAISYA"), {},
+    steps.push_back({20, {}, {},
                      {addColumn(kaisya, QStringLiteral("FURIKOMISAKI1"), varchar100),
                       addColumn(kaisya, QStringLiteral("FURIKOMISAKI2"), varchar100),
                       addColumn(kaisya, QStringLiteral("FURIKOMISAKI3"), varchar100)},
                      {}});
-    steps.push_back({21, probe("SELECT TAX_KUBUN FROM T_MITSUMORI WHERE M_ID IS NULL"), {},
+    steps.push_back({21, {}, {},
                      {addColumn(mitsumori, QStringLiteral("TAX_KUBUN"), QStringLiteral("VARCHAR(4)"))}, {}});
-    steps.push_back({22, probe("SELECT YUBIN FROM T_MITSUMORI WHERE M_ID IS NULL"), {},
+    steps.push_back({22, {}, {},
                      {addColumn(mitsumori, QStringLiteral("YUBIN"), QStringLiteral("VARCHAR(8)")),
                       addColumn(mitsumori, QStringLiteral("ADDRESS1"), QStringLiteral("VARCHAR(8)")),
                       addColumn(mitsumori, QStringLiteral("ADDRESS2"), QStringLiteral("VARCHAR(30)")),
@@ -598,11 +574,11 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                       addColumn(mitsumori, QStringLiteral("ADDRESS4"), QStringLiteral("VARCHAR(60)")),
                       addColumn(mitsumori, QStringLiteral("ADDRESS5"), QStringLiteral("VARCHAR(60)"))},
                      {}});
-    steps.push_back({23, probe("SELECT TEL FROM T_MITSUMORI WHERE M_ID IS NULL"), {},
+    steps.push_back({23, {}, {},
                      {addColumn(mitsumori, QStringLiteral("TEL"), QStringLiteral("VARCHAR(13)")),
                       addColumn(mitsumori, QStringLiteral("FAX"), QStringLiteral("VARCHAR(13)"))},
                      {}});
-    steps.push_back({24, probe("SELECT KEIHI_MARUME FROM T_MITSUMORI_SUB WHERE M_ID IS NULL"), {},
+    steps.push_back({24, {}, {},
                      {addColumn(lines, QStringLiteral("KEIHI_MARUME"), doublePrecision),
                       addColumn(lines, QStringLiteral("KEIHI_HASU_SYORI"), QStringLiteral("VARCHAR(4)"))},
                      [](Transaction& t) {
@@ -615,7 +591,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                                                 " WHERE KUBUN_FLG = ? OR KUBUN_FLG = ?"),
                                  {rounding, QStringLiteral("経費(階層)"), QStringLiteral("経費(小計)")});
                      }});
-    steps.push_back({26, probe("SELECT TABLE_NAME FROM T_COLUMN WHERE COL_ID IS NULL"), {},
+    steps.push_back({26, {}, {},
                      {addColumn(QStringLiteral("T_COLUMN"), QStringLiteral("TABLE_NAME"), QStringLiteral("VARCHAR(10)"))},
                      [](Transaction& t) {
                          execute(t, QStringLiteral("UPDATE T_COLUMN SET TABLE_NAME = ? WHERE TABLE_NAME IS NULL"),
@@ -625,7 +601,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
     // Databases upgraded by an earlier generation may hold a misspelt column
     // name; renaming is safe only while the correct name is not there too.
     steps.push_back({27,
-                     [](Connection& connection, const KnownColumns&) {
+                     [](Connection& connection) {
                          try {
                              Transaction t(connection);
                              return queryValue(t, QStringLiteral("SELECT COUNT(*) AS SU FROM T_COLUMN"
@@ -643,7 +619,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
                      }});
     // Estimates become qualified invoices: the firm's invoice registration
     // number, "T" and 13 digits.
-    steps.push_back({28, probe("SELECT TOUROKU_NO FROM T_KAISYA"), {},
+    steps.push_back({28, {}, {},
                      {addColumn(kaisya, QStringLiteral("TOUROKU_NO"), QStringLiteral("VARCHAR(14)"))}, {}});
     return steps;
 }
@@ -656,25 +632,138 @@ void removeGridLayouts(const QString& gridFolder, const QStringList& files)
         QFile::remove(gridFolder + QLatin1Char('/') + file);
 }
 
-// Runs one step whole or not at all. Returns the failure's text when it
-// failed.
-std::optional<QString> runStep(Connection& connection, const UpgradeEnvironment& environment, const Step& step)
+// The record of completed steps: a step's row is written in the transaction
+// that writes its rows, so a step whose DDL was committed but whose rows were
+// not is finished by the next run. Row 0 says the record is kept; the steps
+// found complete when it began were entered with it.
+const QString kStepTable = QStringLiteral("T_SCHEMA_STEP");
+
+QString recordStepSql()
+{
+    return QStringLiteral("UPDATE OR INSERT INTO %1 (STEP_NO) VALUES (?) MATCHING (STEP_NO)").arg(kStepTable);
+}
+
+bool objectsPresent(const Step& step, const KnownObjects& known)
+{
+    return std::all_of(step.ddl.begin(), step.ddl.end(),
+                       [&known](const Ddl& ddl) { return known.contains(ddl.object); });
+}
+
+// The steps recorded as complete, nothing when the database keeps no record.
+std::optional<QSet<int>> readCompletedSteps(Connection& connection, const KnownObjects& known)
+{
+    if (!known.contains(QStringLiteral("TABLE ") + kStepTable))
+        return std::nullopt;
+    QSet<int> steps;
+    Transaction transaction(connection);
+    Statement read(transaction, QStringLiteral("SELECT STEP_NO FROM %1").arg(kStepTable));
+    read.open();
+    while (read.fetch())
+        steps.insert(read.value(0).toInt());
+    if (!steps.contains(0))
+        return std::nullopt;
+    return steps;
+}
+
+// Begins the record on a database made or upgraded before it was kept: there
+// the objects decide, as they always did, which steps are complete.
+QSet<int> startRecord(Connection& connection, const KnownObjects& known, const std::vector<Step>& steps)
+{
+    if (!known.contains(QStringLiteral("TABLE ") + kStepTable)) {
+        runInOneTransaction(connection, {QStringLiteral("CREATE TABLE %1 (STEP_NO SMALLINT NOT NULL,"
+                                                        " CONSTRAINT PK_%1 PRIMARY KEY (STEP_NO))")
+                                             .arg(kStepTable)});
+    }
+    QSet<int> complete{0};
+    for (const Step& step : steps) {
+        if (!step.ddl.empty() && objectsPresent(step, known))
+            complete.insert(step.number);
+    }
+    Transaction transaction(connection);
+    Statement record(transaction, recordStepSql());
+    for (int number : complete)
+        record.execute({number});
+    stopPoint();
+    transaction.commit();
+    stopPoint();
+    return complete;
+}
+
+// Runs what is missing of one step: its DDL in one transaction, then its rows
+// with its record in the next. Returns the failure's text when it failed; a
+// failed step leaves nothing of itself behind.
+// The later steps whose every object `step` makes too (columns of a table
+// it creates that an older generation added later): complete with it.
+QList<int> coveredSteps(const Step& step, const std::vector<Step>& steps)
+{
+    QSet<QString> made;
+    for (const Ddl& ddl : step.ddl) {
+        made.insert(ddl.object);
+        for (const QString& object : ddl.covers)
+            made.insert(object);
+    }
+    QList<int> covered;
+    for (const Step& later : steps) {
+        if (later.number > step.number && !later.ddl.empty() &&
+            std::all_of(later.ddl.begin(), later.ddl.end(), [&made](const Ddl& ddl) { return made.contains(ddl.object); }))
+            covered << later.number;
+    }
+    return covered;
+}
+
+std::optional<QString> runStep(Connection& connection, const UpgradeEnvironment& environment, const Step& step,
+                               const KnownObjects& known, bool recorded, const QList<int>& covered)
 {
     removeGridLayouts(environment.gridFolder, step.staleGridLayouts);
-    DdlJournal journal(connection);
+    QStringList missing;
+    QStringList undo;
+    QSet<QString> objects;
+    QSet<QString> absent;
+    for (const Ddl& ddl : step.ddl) {
+        objects.insert(ddl.object);
+        if (known.contains(ddl.object))
+            continue;
+        absent.insert(ddl.object);
+        missing << ddl.sql;
+        if (!ddl.undo.isEmpty())
+            undo.prepend(ddl.undo);
+    }
     try {
-        for (const Ddl& ddl : step.ddl)
-            journal.run(ddl);
-        if (step.fill) {
-            Transaction transaction(connection);
+        if (!missing.isEmpty())
+            runInOneTransaction(connection, missing);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    // A step made again from nothing writes its rows again; one that only
+    // lost some objects gets them back without its rows written twice.
+    const bool fill = step.fill && (!recorded || absent.size() == objects.size());
+    try {
+        Transaction transaction(connection);
+        if (fill) {
             step.fill(transaction);
-            transaction.commit();
+            stopPoint();
         }
+        if (!step.ddl.empty()) {
+            Statement record(transaction, recordStepSql());
+            for (int number : QList<int>{step.number} + covered)
+                record.execute({number});
+            stopPoint();
+        }
+        transaction.commit();
+        stopPoint();
         return std::nullopt;
     } catch (const Error& e) {
-        // The rows are rolled back already; the DDL needs taking back.
+        // The rows are rolled back already; the DDL of this run goes too.
+        // Should that fail, the missing record still has the next run finish
+        // the step.
         QStringList failures{e.message()};
-        failures << journal.undo();
+        if (!undo.isEmpty()) {
+            try {
+                runInOneTransaction(connection, undo);
+            } catch (const Error& undoFailure) {
+                failures << undoFailure.message();
+            }
+        }
         return failures.join(QLatin1Char('\n'));
     }
 }
@@ -695,16 +784,22 @@ UpgradeResult SchemaUpgrade::UpgradeSchema()
 {
     UpgradeResult result;
     bool working = false;
-    const KnownColumns known = readKnownColumns(connection_);
-    for (const Step& step : upgradeSteps(environment_)) {
-        if (step.isApplied(connection_, known))
+    const std::vector<Step> steps = upgradeSteps(environment_);
+    KnownObjects known = readKnownObjects(connection_);
+    std::optional<QSet<int>> completed = readCompletedSteps(connection_, known);
+    if (!completed)
+        completed = startRecord(connection_, known, steps);
+    for (const Step& step : steps) {
+        const bool recorded = completed->contains(step.number);
+        if (step.ddl.empty() ? step.isApplied(connection_) : recorded && objectsPresent(step, known))
             continue;
         if (!working) {
             working = true;
             if (started)
                 started();
         }
-        const std::optional<QString> failure = runStep(connection_, environment_, step);
+        const QList<int> covered = coveredSteps(step, steps);
+        const std::optional<QString> failure = runStep(connection_, environment_, step, known, recorded, covered);
         if (failure) {
             result.ok = false;
             result.failedStep = step.number;
@@ -712,6 +807,9 @@ UpgradeResult SchemaUpgrade::UpgradeSchema()
             break;
         }
         result.appliedSteps << step.number;
+        for (int number : covered)
+            completed->insert(number);
+        known = readKnownObjects(connection_);
     }
     if (working && finished)
         finished();

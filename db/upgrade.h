@@ -19,15 +19,18 @@ struct UpgradeResult {
     bool ok = true;
     int failedStep = 0;        // the step that failed, 0 when none did
     QString message;           // the server's text of the failure
-    QList<int> appliedSteps;   // steps that ran (their probe failed) and passed
+    QList<int> appliedSteps;   // steps that ran (they were not complete) and passed
     // "更新エラー (n)" for the failed step, empty when none failed.
     QString stepErrorText() const;
 };
 
 // Brings a main database of any earlier generation up to the current schema,
-// step by step. Each step starts with a probe that succeeds when the step is
-// already applied. A step that runs either passes whole or leaves the
-// database as it was, so the next start resumes at the step that failed.
+// step by step. A step is complete when every object it makes is there and
+// the database records it complete (`T_SCHEMA_STEP`; a database upgraded
+// before that record was kept counts the steps whose objects are there). A
+// step's DDL is one transaction and its rows with its record the next, so a
+// run stopped anywhere, even by a killed process, is finished by the next
+// one; a step that fails leaves the database as it was.
 class SchemaUpgrade {
 public:
     SchemaUpgrade(Connection& connection, UpgradeEnvironment environment);

@@ -3,7 +3,9 @@
 #include "testsupport/temp_env.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -235,4 +237,35 @@ TEST(Cli, BackupAndRestoreOfTheMainDatabase)
     EXPECT_EQ(notABackup.exitCode, 1);
     EXPECT_TRUE(notABackup.err.startsWith(QStringLiteral("データベースの復元に失敗しました。"))) << notABackup.err.toStdString();
     EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("list")})).out, listed);
+}
+
+// Another user could replace the engine's library in a folder anyone may
+// write to: the program moves it aside, says so and runs from a new one.
+TEST(Cli, AnEngineFolderOthersMayWriteToIsRefusedAndReplaced)
+{
+    test::TempEnv env;
+    const QString unsafe = env.path(QStringLiteral("home/.cache/molvik-firebird"));
+    ASSERT_TRUE(QDir().mkpath(unsafe));
+    ASSERT_TRUE(QFile::setPermissions(unsafe, QFileDevice::Permissions(0x7777)));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* inherited : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"})
+        environment.remove(QLatin1String(inherited));
+    environment.insert(QStringLiteral("HOME"), env.path(QStringLiteral("home")));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MOLVIK_CLI),
+                  {QStringLiteral("--db"), env.path(QStringLiteral("data/DATA.FDB")), QStringLiteral("--zip"),
+                   env.path(QStringLiteral("data/ZIP.FDB")), QStringLiteral("version")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Firebird の作業フォルダ %1 は他のユーザーが所有しているか書き込めるため使用しません。")
+                                 .arg(unsafe)))
+        << err.toStdString();
+    EXPECT_EQ(QFileInfo(unsafe).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::exists(unsafe + QStringLiteral("/intl/libfbintl.so")));
 }

@@ -127,7 +127,8 @@ TEST(Money, ParsesTypedText)
     }
     for (const char* blank : {"", "   "})
         EXPECT_TRUE(Money::parse(QString::fromUtf8(blank)).value().isNull());
-    for (const char* bad : {"1.23456", "abc", "12a", "1.2.3", "-", ".", "1,,234", ",123", "123,",
+    for (const char* bad : {"1.23456", "abc", "12a", "1.2.3", "-", ".", "1,,234", ",123", "123,", "1,5", "1,2,3", "1,0000",
+                            "12,34,567", "1234,567", "1,234.5,6", "1,23.5",
                             "1.234,5", "--1", "99999999999999999999"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Money::parse(QString::fromUtf8(bad)).has_value());

@@ -407,11 +407,43 @@ INSTANTIATE_TEST_SUITE_P(
                           "SELECT COUNT(*) || NET_FLG FROM T_FORMAT GROUP BY NET_FLG", {QStringLiteral("14○")}},
         MissingColumnCase{"ALTER TABLE T_FORMAT DROP HIDE_CHILD_PRINT_FLG;ALTER TABLE T_FORMAT DROP DTL_NOT_KAIPAGE_FLG",
                           16, nullptr, {}},
+        // A step whose objects are partly lost gets them back.
+        MissingColumnCase{"ALTER TABLE T_MITSUMORI DROP ADDRESS4;ALTER TABLE T_MITSUMORI DROP ADDRESS5", 22,
+                          "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_MITSUMORI'"
+                          " AND RDB$FIELD_NAME IN ('YUBIN', 'ADDRESS4', 'ADDRESS5')",
+                          {QStringLiteral("3")}},
+        // A step whose DDL was committed but whose rows were not is finished.
+        MissingColumnCase{"ALTER TABLE T_MITSUMORI DROP TAX_RITSU;DELETE FROM T_SCHEMA_STEP WHERE STEP_NO = 19;"
+                          "ALTER TABLE T_MITSUMORI ADD TAX_RITSU DOUBLE PRECISION",
+                          19, "SELECT COUNT(*) || ' at ' || CAST(TAX_RITSU AS INTEGER) FROM T_MITSUMORI GROUP BY TAX_RITSU",
+                          {QStringLiteral("4 at 8")}},
         MissingColumnCase{"ALTER TABLE T_KAISYA DROP TOUROKU_NO", 28,
                           "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_KAISYA'"
                           " AND RDB$FIELD_NAME = 'TOUROKU_NO'",
                           {QStringLiteral("1")}}),
     [](const ::testing::TestParamInfo<MissingColumnCase>& info) { return "Step" + std::to_string(info.param.step); });
+
+// A database upgraded before completed steps were recorded: the objects
+// decide which steps are complete, and the record begins with them.
+TEST_F(Upgrade, WithoutARecordTheObjectsDecideAndTheRecordBegins)
+{
+    fillOlderGeneration(db.connection);
+    ASSERT_TRUE(upgrade().ok);
+    run(db.connection, QStringLiteral("DROP TABLE T_SCHEMA_STEP"));
+    run(db.connection, QStringLiteral("ALTER TABLE T_MITSUMORI_SUB DROP TENKI_KUBUN"));
+
+    const UpgradeResult result = upgrade();
+
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.appliedSteps, QList<int>{10});
+    QStringList recorded;
+    for (int step : kEveryStepFromBaseTables + QList<int>{13, 16})
+        recorded << QString::number(step);
+    recorded.prepend(QStringLiteral("0"));
+    std::sort(recorded.begin(), recorded.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(strings(db.connection, QStringLiteral("SELECT STEP_NO FROM T_SCHEMA_STEP ORDER BY 1")), recorded);
+    EXPECT_TRUE(upgrade().appliedSteps.isEmpty());
+}
 
 TEST_F(Upgrade, AddsTheLaterFormatsAfterWhateverFormatsThereAre)
 {
@@ -514,14 +546,13 @@ TEST_P(UpgradeFailure, StopsAtTheFailedStepLeavingNothingOfItAndResumesThere)
 INSTANTIATE_TEST_SUITE_P(
     Upgrade, UpgradeFailure,
     ::testing::Values(
-        // The third DDL statement of the step meets a procedure of the same name.
+        // The third DDL statement of the step meets a table of the procedure's name.
         FailureCase{"Ddl", 8,
                     [](Connection& c) {
                         createBaseTables(c);
-                        run(c, QStringLiteral("CREATE PROCEDURE STR_GET_FORMAT_ID RETURNS (NEW_ID INTEGER) AS"
-                                              " BEGIN NEW_ID = 0; END"));
+                        run(c, QStringLiteral("CREATE TABLE STR_GET_FORMAT_ID (A INTEGER)"));
                     },
-                    "DROP PROCEDURE STR_GET_FORMAT_ID",
+                    "DROP TABLE STR_GET_FORMAT_ID",
                     "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_FORMAT')"
                     " + (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_FORMAT_ID')"
                     " FROM RDB$DATABASE"},

@@ -236,9 +236,6 @@ BreakdownPage::~BreakdownPage()
     // The grids give up the focus while they are destroyed, after this.
     disconnect(focusFollower_);
     module_.workingSet.tree.nodeChanged = nullptr;
-    // The grids are destroyed after this body; a grid losing the focus then
-    // must not reach updateActions() on a half-destroyed page.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 // -------------------------------------------------------------- actions

@@ -18,6 +18,28 @@ void setMoneyIfDifferent(ClientDataset& dataset, int field, const Money& value)
         dataset.setValue(field, moneyValue(value));
 }
 
+// A failure that already names its line.
+class LineCalculationError : public Error {
+public:
+    using Error::Error;
+};
+
+// Runs one line's part of a calculation; a failure (an amount too large)
+// names the line, so that the user knows which one to correct.
+template <typename Work>
+auto onLine(const MitsumoriNode* node, Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const LineCalculationError&) {
+        throw;
+    } catch (const Error& e) {
+        const QString name = node->data().KOMOKU_NAME.trimmed();
+        throw LineCalculationError(QStringLiteral("内訳「%1」の計算でエラーが発生しました。\n%2")
+                                       .arg(name.isEmpty() ? QStringLiteral("（項目名なし）") : name, e.message()));
+    }
+}
+
 }  // namespace
 
 MitsumoriCalc::MitsumoriCalc(MitsumoriWorkingSet& workingSet) : ws_(workingSet)
@@ -131,7 +153,7 @@ void MitsumoriCalc::CalcSumKin(MitsumoriNode* node)
             updateHeaderSums(sums);
             return;
         }
-        updateHeading(parent, sums, mode);
+        onLine(parent, [&] { updateHeading(parent, sums, mode); });
         current = parent;
     }
 }
@@ -141,31 +163,33 @@ LevelSums MitsumoriCalc::sumLevel(const std::vector<MitsumoriNode*>& siblings, R
     const LineFields& f = ws_.lineFields();
     LevelSums sums;
     for (MitsumoriNode* node : siblings) {
-        const TMitsumoriTreeData& line = node->data();   // follows the node's copy as it is rewritten
-        const bool expense = !line.KEIHI_RITSU.orZero().isZero();
-        if (expense) {
-            Money base = Money::fromInt(0);
-            if (line.KUBUN_FLG == kubun::kExpenseLevelRange)
-                base = sums.levelRangeBase();
-            else if (line.KUBUN_FLG == kubun::kExpenseSubtotalRange)
-                base = sums.subtotalRangeBase();
-            const ExpenseAmounts amounts = expenseAmounts(base, line.KEIHI_RITSU, line.KEIHI_MARUME,
-                                                          line.KEIHI_RIEKI_RITSU,
-                                                          roundingModeFromText(line.KEIHI_HASU_SYORI));
-            writeLine(node, {{f.M_KEI, moneyValue(amounts.amount)}, {f.NET_KEI1, moneyValue(amounts.netAmount)}});
-            sums.closeExpenseRanges();
-        } else if (line.KUBUN_FLG == kubun::kSubtotal) {
-            writeLine(node, {{f.M_SU_SYOKEI, moneyValue(sums.subtotalQuantity())},
-                             {f.M_SYOKEI, moneyValue(sums.subtotalAmount())},
-                             {f.NET_SYOKEI1, moneyValue(sums.subtotalNet())}});
-            sums.closeSubtotal();
-        } else if (line.KUBUN_FLG == kubun::kTotal) {
-            writeLine(node, {{f.M_SU_SYOKEI, moneyValue(sums.totalQuantity())},
-                             {f.M_SYOKEI, moneyValue(sums.totalAmount())},
-                             {f.NET_SYOKEI1, moneyValue(sums.totalNet())}});
-            sums.closeTotal();
-        }
-        sums.add(line.M_SU, line.M_KEI, line.NET_KEI1, expense);
+        onLine(node, [&] {
+            const TMitsumoriTreeData& line = node->data();   // follows the node's copy as it is rewritten
+            const bool expense = !line.KEIHI_RITSU.orZero().isZero();
+            if (expense) {
+                Money base = Money::fromInt(0);
+                if (line.KUBUN_FLG == kubun::kExpenseLevelRange)
+                    base = sums.levelRangeBase();
+                else if (line.KUBUN_FLG == kubun::kExpenseSubtotalRange)
+                    base = sums.subtotalRangeBase();
+                const ExpenseAmounts amounts = expenseAmounts(base, line.KEIHI_RITSU, line.KEIHI_MARUME,
+                                                              line.KEIHI_RIEKI_RITSU,
+                                                              roundingModeFromText(line.KEIHI_HASU_SYORI));
+                writeLine(node, {{f.M_KEI, moneyValue(amounts.amount)}, {f.NET_KEI1, moneyValue(amounts.netAmount)}});
+                sums.closeExpenseRanges();
+            } else if (line.KUBUN_FLG == kubun::kSubtotal) {
+                writeLine(node, {{f.M_SU_SYOKEI, moneyValue(sums.subtotalQuantity())},
+                                 {f.M_SYOKEI, moneyValue(sums.subtotalAmount())},
+                                 {f.NET_SYOKEI1, moneyValue(sums.subtotalNet())}});
+                sums.closeSubtotal();
+            } else if (line.KUBUN_FLG == kubun::kTotal) {
+                writeLine(node, {{f.M_SU_SYOKEI, moneyValue(sums.totalQuantity())},
+                                 {f.M_SYOKEI, moneyValue(sums.totalAmount())},
+                                 {f.NET_SYOKEI1, moneyValue(sums.totalNet())}});
+                sums.closeTotal();
+            }
+            sums.add(line.M_SU, line.M_KEI, line.NET_KEI1, expense);
+        });
     }
     return sums;
 }
@@ -264,10 +288,12 @@ void MitsumoriCalc::recalculateAll()
         LevelSums level(const std::vector<MitsumoriNode*>& siblings)
         {
             for (MitsumoriNode* node : siblings) {
-                if (node->hasChildren())
-                    calc.updateHeading(node, level(node->children()), mode);
-                else
-                    calc.recalculateLine(node, mode);
+                if (node->hasChildren()) {
+                    const LevelSums below = level(node->children());
+                    onLine(node, [&] { calc.updateHeading(node, below, mode); });
+                } else {
+                    onLine(node, [&] { calc.recalculateLine(node, mode); });
+                }
             }
             return calc.sumLevel(siblings, mode);
         }

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,46 @@ Error unreadable(int line, const QString& column)
     return Error(QStringLiteral("%1行　%2　のデータを読込めません。").arg(line).arg(column));
 }
 
+// The same message with the reason after it.
+Error unreadable(int line, const QString& column, const QString& reason)
+{
+    return Error(unreadable(line, column).message() + QLatin1Char('\n') + reason);
+}
+
+Error rowUnreadable(int line, const QString& reason)
+{
+    return Error(QStringLiteral("%1行　のデータを読込めません。\n").arg(line) + reason);
+}
+
+// The name of the encoding a file evidently has when it is not Shift-JIS:
+// by its byte-order mark, or by the cover mark written in it. Empty when
+// nothing says so.
+QString otherEncodingOf(const QByteArray& start)
+{
+    const QString mark = MitsumoriTextFile::kCoverMark;
+    const auto utf16 = [&mark](bool littleEndian) {
+        QByteArray bytes;
+        for (const QChar c : mark) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xff);
+            bytes.append(littleEndian ? low : high);
+            bytes.append(littleEndian ? high : low);
+        }
+        return bytes;
+    };
+    if (start.startsWith("\xEF\xBB\xBF") || start.startsWith(mark.toUtf8()))
+        return QStringLiteral("UTF-8");
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") || start.startsWith(utf16(true))
+        || start.startsWith(utf16(false)))
+        return QStringLiteral("UTF-16");
+    return {};
+}
+
+Error cutShort(int line)
+{
+    return Error(QStringLiteral("%1行　でファイルが途切れています。\nファイルの終わりが欠けているため読込めません。").arg(line));
+}
+
 QString headerCell(const QVariant& value)
 {
     QString text = fileValueText(value);
@@ -129,6 +170,7 @@ using FieldValues = std::vector<std::pair<int, QVariant>>;
 
 // One line of the file with its values read, before it gets its new ids.
 struct FileLine {
+    int line = 0;       // where the file has it, counted from 1
     QString linkId;     // the node id the file gave it, empty when none
     QString parentId;   // its parent's node id in the file
     FieldValues values;
@@ -169,22 +211,94 @@ public:
             throw Error(QStringLiteral("選択したファイルはTarvekデータではありません。"));
 
         QStringList names;
-        if (reader_.readRecord(names) && reader_.readRecord(record))
-            content.header = headerValues(names, record, reader_.recordLine());
+        if (!nextRecord(names) || !nextRecord(record))
+            throw cutShort(reader_.recordLine());
+        checkCellCount(record, names.size());
+        content.header = headerValues(names, record, reader_.recordLine());
 
         std::vector<LineColumn> columns;
-        while (reader_.readRecord(record)) {
+        bool linesMarked = false;
+        while (nextRecord(record)) {
             if (isMark(record, MitsumoriTextFile::kLinesMark)) {
-                if (reader_.readRecord(names))
-                    columns = lineColumns(names);
+                if (!nextRecord(names))
+                    throw cutShort(reader_.recordLine());
+                columns = lineColumns(names);
+                linesMarked = true;
                 continue;
             }
+            if (!linesMarked)
+                throw rowUnreadable(reader_.recordLine(),
+                                    QStringLiteral("「%1」の行がありません。").arg(MitsumoriTextFile::kLinesMark));
+            checkCellCount(record, qsizetype(columns.size()));
             content.lines.push_back(fileLine(columns, record, reader_.recordLine()));
         }
+        if (!linesMarked)
+            throw cutShort(reader_.recordLine());
+        checkTree(content.lines);
         return content;
     }
 
 private:
+    // The next record; one the end of the file cut off means the file was
+    // cut there.
+    bool nextRecord(QStringList& record)
+    {
+        if (!reader_.readRecord(record))
+            return false;
+        if (reader_.recordCutOff())
+            throw cutShort(reader_.recordLine());
+        return true;
+    }
+
+    void checkCellCount(const QStringList& record, qsizetype expected) const
+    {
+        if (record.size() != expected)
+            throw rowUnreadable(reader_.recordLine(), QStringLiteral("値の数（%1）が見出しの列の数（%2）と合いません。")
+                                                          .arg(record.size())
+                                                          .arg(expected));
+    }
+
+    // The lines must form a tree: node ids once each, every parent named
+    // present, no line its own ancestor, and a level (where the file gives
+    // one) one below its parent's, 0 at the top. Otherwise lines would be
+    // stored that the tree and the totals never show.
+    void checkTree(const std::vector<FileLine>& lines) const
+    {
+        QHash<QString, const FileLine*> byId;
+        for (const FileLine& line : lines) {
+            if (line.linkId.isEmpty())
+                continue;
+            if (const FileLine* first = byId.value(line.linkId))
+                throw unreadable(line.line, QStringLiteral("M_LINK_ID"),
+                                 QStringLiteral("同じ値が%1行にもあります。").arg(first->line));
+            byId.insert(line.linkId, &line);
+        }
+        const int levelField = ws_.lineFields().NODE_LEVEL;
+        const auto levelOf = [levelField](const FileLine& line) -> std::optional<qlonglong> {
+            for (const auto& [field, value] : line.values)
+                if (field == levelField)
+                    return value.toLongLong();
+            return std::nullopt;
+        };
+        for (const FileLine& line : lines) {
+            qlonglong depth = 0;
+            for (const FileLine* at = &line; !at->parentId.isEmpty(); ++depth) {
+                const FileLine* parent = byId.value(at->parentId);
+                if (!parent)
+                    throw unreadable(at->line, QStringLiteral("P_M_LINK_ID"),
+                                     QStringLiteral("親の行（%1）がファイルにありません。").arg(at->parentId));
+                if (parent == &line || depth > qlonglong(lines.size()))
+                    throw unreadable(line.line, QStringLiteral("P_M_LINK_ID"),
+                                     QStringLiteral("親の行をたどると元の行に戻ります。"));
+                at = parent;
+            }
+            const std::optional<qlonglong> level = levelOf(line);
+            if (level && *level != depth)
+                throw unreadable(line.line, QStringLiteral("NODE_LEVEL"),
+                                 QStringLiteral("階層（%1）が親の行と合いません（%2 のはずです）。").arg(*level).arg(depth));
+        }
+    }
+
     FieldValues headerValues(const QStringList& names, const QStringList& values, int line) const
     {
         const ClientDataset& header = ws_.CDS_MITSUMORI;
@@ -238,6 +352,7 @@ private:
     {
         const ClientDataset& lines = ws_.CDS_MITSUMORI_SUB;
         FileLine result;
+        result.line = line;
         for (size_t i = 0; i < qMin(columns.size(), size_t(cells.size())); ++i) {
             const LineColumn& column = columns[i];
             const QString& cell = cells.at(qsizetype(i));
@@ -363,6 +478,10 @@ TextImportResult MitsumoriTextFile::importFrom(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QDir::toNativeSeparators(path) + QStringLiteral("は他のアプリケーションで使用されているので読み込めません。"));
+    if (const QString encoding = otherEncodingOf(file.peek(64)); !encoding.isEmpty())
+        throw Error(QStringLiteral("%1 は文字コードが %2 のため読込めません。\n"
+                                   "シフトJISで保存したテキストファイルを選んでください。")
+                        .arg(QDir::toNativeSeparators(path), encoding));
     const FileContent content = FileReader(file, ws_, employees_).read();
     file.close();
 
@@ -374,57 +493,73 @@ TextImportResult MitsumoriTextFile::importFrom(const QString& path)
     ClientDataset& header = ws_.CDS_MITSUMORI;
     ClientDataset& lines = ws_.CDS_MITSUMORI_SUB;
     const LineFields& f = ws_.lineFields();
-    {
+    // The calculation can still fail (an amount too large): then the
+    // estimate goes back to what it was.
+    if (lines.state() != DatasetState::Browse)
+        lines.cancel();
+    const int headerPoint = header.savePoint();
+    const int linesPoint = lines.savePoint();
+    try {
+        {
+            FlagGuard noCalculation(ws_.CalcStopFlg, true);
+            FlagGuard noUndoPoints(ws_.SvPointFlg, false);
+            ControlsDisabled quiet(lines);
+
+            ws_.tree.clear();
+            lines.clearFilter();
+            for (int row = lines.rowCount() - 1; row >= 0; --row) {
+                lines.setCurrentRow(row);
+                lines.deleteRow();
+            }
+
+            header.edit();
+            for (const auto& [field, value] : content.header)
+                header.setValue(field, value);
+            header.post();
+
+            QHash<QString, QString> newLinkId;
+            for (int i = 0; i < count; ++i)
+                if (const QString& old = content.lines[size_t(i)].linkId; !old.isEmpty() && !newLinkId.contains(old))
+                    newLinkId.insert(old, linkIds.at(i));
+            const QString mId = ws_.mId();
+            const QString pageKind = ws_.newLinePageKind();
+            HooksPaused paused(lines);
+            for (int i = 0; i < count; ++i) {
+                const FileLine& line = content.lines[size_t(i)];
+                lines.append();
+                lines.setValue(f.M_ID, mId);
+                lines.setValue(f.M_SUB_ID, subIds.at(i));
+                lines.setValue(f.PAGE_KUBUN, pageKind);
+                lines.setValue(f.CHILD_COUNT, integerValue(0));
+                for (const auto& [field, value] : line.values)
+                    lines.setValue(field, value);
+                lines.setValue(f.M_LINK_ID, linkIds.at(i));
+                const QString parent = newLinkId.value(line.parentId);
+                lines.setValue(f.P_M_LINK_ID, parent.isEmpty() ? QVariant() : QVariant(parent));
+                // What the before-post rules would do to a line with an amount.
+                const Money amount = moneyOf(lines.value(f.M_KEI));
+                if (!amount.orZero().isZero())
+                    lines.setValue(f.M_PRINT_FLG, QVariant());
+                lines.post();
+            }
+            // The order an estimate is loaded in, so that every heading comes
+            // before the lines below it whatever order the file had.
+            lines.sort({{f.NODE_LEVEL}, {f.P_M_LINK_ID}, {f.M_SUB_ID}});
+            ws_.buildTree();
+            ws_.AutoPostFlg = true;
+        }
+        calc_.recalculateAll();
+    } catch (const Error&) {
         FlagGuard noCalculation(ws_.CalcStopFlg, true);
         FlagGuard noUndoPoints(ws_.SvPointFlg, false);
-        ControlsDisabled quiet(lines);
-
-        ws_.tree.clear();
-        if (lines.state() != DatasetState::Browse)
-            lines.cancel();
-        lines.clearFilter();
-        for (int row = lines.rowCount() - 1; row >= 0; --row) {
-            lines.setCurrentRow(row);
-            lines.deleteRow();
-        }
-
-        header.edit();
-        for (const auto& [field, value] : content.header)
-            header.setValue(field, value);
-        header.post();
-
-        QHash<QString, QString> newLinkId;
-        for (int i = 0; i < count; ++i)
-            if (const QString& old = content.lines[size_t(i)].linkId; !old.isEmpty() && !newLinkId.contains(old))
-                newLinkId.insert(old, linkIds.at(i));
-        const QString mId = ws_.mId();
-        const QString pageKind = ws_.newLinePageKind();
-        HooksPaused paused(lines);
-        for (int i = 0; i < count; ++i) {
-            const FileLine& line = content.lines[size_t(i)];
-            lines.append();
-            lines.setValue(f.M_ID, mId);
-            lines.setValue(f.M_SUB_ID, subIds.at(i));
-            lines.setValue(f.PAGE_KUBUN, pageKind);
-            lines.setValue(f.CHILD_COUNT, integerValue(0));
-            for (const auto& [field, value] : line.values)
-                lines.setValue(field, value);
-            lines.setValue(f.M_LINK_ID, linkIds.at(i));
-            const QString parent = newLinkId.value(line.parentId);
-            lines.setValue(f.P_M_LINK_ID, parent.isEmpty() ? QVariant() : QVariant(parent));
-            // What the before-post rules would do to a line with an amount.
-            const Money amount = moneyOf(lines.value(f.M_KEI));
-            if (!amount.orZero().isZero())
-                lines.setValue(f.M_PRINT_FLG, QVariant());
-            lines.post();
-        }
-        // The order an estimate is loaded in, so that every heading comes
-        // before the lines below it whatever order the file had.
-        lines.sort({{f.NODE_LEVEL}, {f.P_M_LINK_ID}, {f.M_SUB_ID}});
+        for (ClientDataset* dataset : {&lines, &header})
+            if (dataset->state() != DatasetState::Browse)
+                dataset->cancel();
+        lines.rollbackTo(linesPoint);
+        header.rollbackTo(headerPoint);
         ws_.buildTree();
-        ws_.AutoPostFlg = true;
+        throw;
     }
-    calc_.recalculateAll();
 
     TextImportResult result;
     if (moneyOf(header.value(ws_.headerFields().TAX_RITSU)) != moneyOf(ws_.companyValue(QStringLiteral("TAX_RITSU"))))

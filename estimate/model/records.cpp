@@ -15,6 +15,18 @@ namespace molvik {
 namespace {
 
 const ApplyTarget kLinesTable{QStringLiteral("T_MITSUMORI_SUB"), {QStringLiteral("M_SUB_ID")}, ApplyMode::KeyOnly};
+// What a save that lost to another client's change or deletion tells the
+// user, with the server's own words (if any) below.
+QString lostToAnotherClient(const QString& serverText)
+{
+    QString text = QStringLiteral("他のクライアントがこの見積データを変更または削除したため、保存できませんでした。\n"
+                                  "入力した内容は画面に残っています。エクスポートでテキストファイルに書き出してから、"
+                                  "見積データを開き直してください。");
+    if (!serverText.isEmpty())
+        text += QStringLiteral("\n\n") + serverText;
+    return text;
+}
+
 const ApplyTarget kHeaderTable{QStringLiteral("T_MITSUMORI"), {QStringLiteral("M_ID")}, ApplyMode::KeyOnly};
 
 void postIfEditing(ClientDataset& dataset)
@@ -50,38 +62,56 @@ MitsumoriRecords::MitsumoriRecords(Connection& connection, MitsumoriWorkingSet& 
 {
 }
 
-QString MitsumoriRecords::proposeEstimateNumber()
+QString MitsumoriRecords::proposeEstimateNumber(Transaction& transaction)
 {
     try {
-        Transaction transaction(connection_);
         const QVariant highest
             = queryValue(transaction, QStringLiteral("SELECT  MAX(CAST(M_NO AS INTEGER)) AS M_NO FROM  T_MITSUMORI "));
         const QVariant greatestText
             = queryValue(transaction, QStringLiteral("SELECT  MAX(M_NO) AS M_NO FROM  T_MITSUMORI "));
-        transaction.commit();
         const qint64 next = (highest.isValid() ? highest.toLongLong() : 0) + 1;
         return QStringLiteral("%1").arg(next, int(greatestText.toString().size()), 10, QLatin1Char('0'));
-    } catch (const Error&) {
+    } catch (const DbError& e) {
+        // A number text that is not numeric leaves the proposal empty; a
+        // lost lock must end the whole creation.
+        if (isConcurrencyConflict(e.code()))
+            throw;
         return {};
     }
 }
 
 QString MitsumoriRecords::INSERT_T_MITSUMORI()
 {
-    const QString number = proposeEstimateNumber();
-    try {
-        Transaction transaction(connection_);
-        const QString id = MitsumoriIds::newMId(transaction);
-        Statement insert(transaction, QStringLiteral("INSERT INTO T_MITSUMORI (M_ID, M_NO, INSERT_DATE, KOJI_NAME)"
-                                                     " VALUES (?, ?, ?, ?)"));
-        // An empty proposal is stored as no number, so that it never blocks
-        // the proposals of later estimates.
-        insert.execute({id, number.isEmpty() ? QVariant() : QVariant(number), QDateTime::currentDateTime(),
-                        kPlaceholderName});
-        transaction.commit();
-        return id;
-    } catch (const Error&) {
-        return kNoId;
+    // Proposal and insert share one transaction, which first locks the one
+    // company row: a client creating an estimate at the same moment waits
+    // for this one to commit, then proposes after its number. Where the
+    // engine reports the wait as a conflict, the creation starts again.
+    constexpr int kAttempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(connection_);
+            {
+                Statement lock(transaction, QStringLiteral("SELECT 1 FROM T_KAISYA WITH LOCK"));
+                lock.open();
+                while (lock.fetch()) {
+                }
+            }
+            const QString number = proposeEstimateNumber(transaction);
+            const QString id = MitsumoriIds::newMId(transaction);
+            Statement insert(transaction, QStringLiteral("INSERT INTO T_MITSUMORI (M_ID, M_NO, INSERT_DATE, KOJI_NAME)"
+                                                         " VALUES (?, ?, ?, ?)"));
+            // An empty proposal is stored as no number, so that it never
+            // blocks the proposals of later estimates.
+            insert.execute({id, number.isEmpty() ? QVariant() : QVariant(number), QDateTime::currentDateTime(),
+                            kPlaceholderName});
+            transaction.commit();
+            return id;
+        } catch (const DbError& e) {
+            if (!isConcurrencyConflict(e.code()) || attempt == kAttempts)
+                return kNoId;
+        } catch (const Error&) {
+            return kNoId;
+        }
     }
 }
 
@@ -202,13 +232,18 @@ CommitResult MitsumoriRecords::MITSUMORI_COMMIT()
             const ApplyResult applied = dataset->applyUpdates(transaction, *target);
             if (!applied.ok()) {
                 transaction.rollback();
-                result.message = applied.message;
+                if (applied.conflict)
+                    result.message = lostToAnotherClient(QString());
+                else if (isConcurrencyConflict(applied.code))
+                    result.message = lostToAnotherClient(applied.message);
+                else
+                    result.message = applied.message;
                 return result;
             }
         }
         transaction.commit();
     } catch (const Error& e) {
-        result.message = e.message();
+        result.message = isConcurrencyConflict(e.code()) ? lostToAnotherClient(e.message()) : e.message();
         return result;
     }
     lines.mergeChangeLog();

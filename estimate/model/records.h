@@ -5,6 +5,7 @@
 namespace molvik {
 
 class Connection;
+class Transaction;
 class MitsumoriIds;
 class MitsumoriWorkingSet;
 
@@ -27,11 +28,13 @@ class MitsumoriRecords {
 public:
     MitsumoriRecords(Connection& connection, MitsumoriWorkingSet& workingSet, MitsumoriIds& ids);
 
-    // The next estimate number: the highest numeric one plus one, with at
-    // least as many digits as the greatest number text has; empty when a
-    // number is not numeric.
-    QString proposeEstimateNumber();
-    // Creates the placeholder header; its id, or "0000000000" on failure.
+    // The next estimate number, read in `transaction`: the highest numeric
+    // one plus one, with at least as many digits as the greatest number text
+    // has; empty when a number is not numeric.
+    QString proposeEstimateNumber(Transaction& transaction);
+    // Creates the placeholder header with the proposed number, both in one
+    // transaction serialised between clients, so that two clients never get
+    // the same proposal; its id, or "0000000000" on failure.
     QString INSERT_T_MITSUMORI();
     // Loads an estimate into the working set and builds its tree. A new one
     // loses the placeholder name and, when `copy` is set, becomes a copy of

@@ -47,16 +47,30 @@ std::optional<QDateTime> dateTimeFromText(const QString& text)
     return QDateTime(*date, time);
 }
 
+// Amounts are stored as DOUBLE PRECISION: beyond 2^53 ten-thousandths a
+// stored value is no longer the value read, and near the top of the range
+// it could not even be read back.
+bool storesExactly(const Money& money)
+{
+    constexpr qint64 kExactUnits = qint64(1) << 53;
+    return money.units() <= kExactUnits && money.units() >= -kExactUnits;
+}
+
 std::optional<Money> moneyFromText(const QString& text)
 {
     if (const std::optional<Money> exact = Money::parse(text))
-        return exact;
+        return storesExactly(*exact) ? exact : std::nullopt;
+    // Commas are thousands separators, and the exact reading has refused
+    // them where they are not.
+    if (text.contains(QLatin1Char(',')))
+        return std::nullopt;
     bool ok = false;
     const double number = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     try {
-        return Money::fromDouble(number);
+        const Money money = Money::fromDouble(number);
+        return storesExactly(money) ? std::optional<Money>(money) : std::nullopt;
     } catch (const Error&) {
         return std::nullopt;
     }

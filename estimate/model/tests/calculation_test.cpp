@@ -111,6 +111,25 @@ TEST_F(Calculation, EdgeCases)
     }
 }
 
+// An amount too large to compute names the line that has it.
+TEST_F(Calculation, AnAmountTooLargeNamesItsLine)
+{
+    const QString id = writeSampleEstimate(db.connection, {{3, 0}}, false, 8);
+    executeInOwnTransaction(db.connection,
+                            QStringLiteral("UPDATE T_MITSUMORI_SUB SET M_SU = 900000000, M_TANKA = 900000000,"
+                                           " KOMOKU_NAME = ? WHERE M_ID = ? AND KOMOKU_NAME = ?"),
+                            {QStringLiteral("巨大な行"), id, QStringLiteral("項目2")});
+    Client client(db.connection);
+    client.module->records.open(id, OpenMode::Modify);
+    try {
+        client.module->calc.recalculateAll();
+        ADD_FAILURE() << "calculated";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("内訳「巨大な行」の計算でエラーが発生しました。\n"
+                                              "数値が大きすぎるため計算できません。"));
+    }
+}
+
 TEST_F(Calculation, AChangeAtTheBottomOfFiveLevelsRewritesOnlyItsPathUpToTheHeader)
 {
     Client client(db.connection);

@@ -59,6 +59,24 @@ protected:
         return values;
     }
 
+    // The estimate's header and lines as the database holds them.
+    QStringList storedEstimateRows(const QString& id)
+    {
+        QStringList rows;
+        {
+            Transaction transaction(db.connection);
+            Statement header(transaction, QStringLiteral("SELECT KOJI_NAME || '|' || COALESCE(CAST(M_DATE AS VARCHAR(30)), '')"
+                                                         " || '|' || COALESCE(CAST(M_KEI AS VARCHAR(30)), '')"
+                                                         " FROM T_MITSUMORI WHERE M_ID = ?"));
+            header.open({id});
+            while (header.fetch())
+                rows << header.value(0).toString();
+        }
+        for (const QStringList& line : storedLines(db.connection, id))
+            rows << line.join(QLatin1Char('|'));
+        return rows;
+    }
+
     static QSet<QString> linkIds(MitsumoriWorkingSet& ws)
     {
         QSet<QString> ids;
@@ -195,6 +213,20 @@ TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
         QByteArray bytes;
         QString message;
     };
+    const QByteArray treeFile = cp932::encode(QStringLiteral(
+        "【表紙】\r\n\"M_ID\",\"KOJI_NAME\",\"M_DATE\"\r\n\"0000000001\",\"別の見積\",\"2024/05/09\"\r\n"
+        "【内訳】\r\n\"M_LINK_ID\",\"P_M_LINK_ID\",\"NODE_LEVEL\",\"KOMOKU_NAME\",\"M_SU\"\r\n"
+        "\"0000000001\",\"\",\"0\",\"一\",\"1\"\r\n"));
+    const auto withQuantity = [&cover](const char* quantity) {
+        return QByteArray(cover).replace("\"1\"\r\n", "\"" + QByteArray(quantity) + "\"\r\n");
+    };
+    const auto line = [](const char* text) { return cp932::encode(QString::fromUtf8(text)); };
+    const QString cutShort = QStringLiteral("行　でファイルが途切れています。\nファイルの終わりが欠けているため読込めません。");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QStringLiteral("【表紙】\r\n\"M_ID\"\r\n\"1\"\r\n")) {
+        utf16.append(char(c.unicode() & 0xff));
+        utf16.append(char(c.unicode() >> 8));
+    }
     const Case cases[] = {
         {"list.txt", cp932::encode(QStringLiteral("見積No,工事名\r\n1,本社\r\n")),
          QStringLiteral("選択したファイルはTarvekデータではありません。")},
@@ -205,6 +237,49 @@ TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
          QStringLiteral("7行　M_SU　のデータを読込めません。")},
         {"date.txt", QByteArray(cover).replace("2024/05/09", "2024/13/45"),
          QStringLiteral("3行　M_DATE　のデータを読込めません。")},
+        // Rows that do not have the header's number of cells.
+        {"short-row.txt", cover + line("\"0000000002\",\"二\"\r\n"),
+         QStringLiteral("7行　のデータを読込めません。\n値の数（2）が見出しの列の数（3）と合いません。")},
+        {"long-header.txt", QByteArray(cover).replace("\"2024/05/09\"", line("\"2024/05/09\",\"余分\"")),
+         QStringLiteral("3行　のデータを読込めません。\n値の数（4）が見出しの列の数（3）と合いません。")},
+        {"rows-before-lines.txt", QByteArray(cover).replace(line("【内訳】\r\n"), ""),
+         QStringLiteral("4行　のデータを読込めません。\n「【内訳】」の行がありません。")},
+        // Files cut short: after the cover mark, in the header, without
+        // lines, inside a cell, right after a comma.
+        {"cut-after-mark.txt", line("【表紙】\r\n"), QStringLiteral("2") + cutShort},
+        {"cut-in-header.txt", cover.left(cover.indexOf(line("別の"))), QStringLiteral("3") + cutShort},
+        {"cut-before-lines.txt", cover.left(cover.indexOf(line("【内訳】"))), QStringLiteral("4") + cutShort},
+        {"cut-in-cell.txt", cover.chopped(3), QStringLiteral("6") + cutShort},
+        {"cut-after-comma.txt", cover.chopped(5), QStringLiteral("6") + cutShort},
+        // Lines that are no tree.
+        {"missing-parent.txt", treeFile + line("\"0000000002\",\"0000000099\",\"1\",\"二\",\"1\"\r\n"),
+         QStringLiteral("7行　P_M_LINK_ID　のデータを読込めません。\n親の行（0000000099）がファイルにありません。")},
+        {"cycle.txt",
+         treeFile + line("\"0000000002\",\"0000000003\",\"1\",\"二\",\"1\"\r\n"
+                     "\"0000000003\",\"0000000002\",\"2\",\"三\",\"1\"\r\n"),
+         QStringLiteral("7行　P_M_LINK_ID　のデータを読込めません。\n親の行をたどると元の行に戻ります。")},
+        {"level-minus-one.txt", treeFile + line("\"0000000002\",\"\",\"-1\",\"二\",\"1\"\r\n"),
+         QStringLiteral("7行　NODE_LEVEL　のデータを読込めません。\n階層（-1）が親の行と合いません（0 のはずです）。")},
+        {"level-off.txt", treeFile + line("\"0000000002\",\"0000000001\",\"2\",\"二\",\"1\"\r\n"),
+         QStringLiteral("7行　NODE_LEVEL　のデータを読込めません。\n階層（2）が親の行と合いません（1 のはずです）。")},
+        {"same-node-twice.txt", treeFile + line("\"0000000001\",\"\",\"0\",\"二\",\"1\"\r\n"),
+         QStringLiteral("7行　M_LINK_ID　のデータを読込めません。\n同じ値が6行にもあります。")},
+        // Commas only as thousands separators; amounts the database holds exactly.
+        {"comma-decimal.txt", withQuantity("1,5"), QStringLiteral("6行　M_SU　のデータを読込めません。")},
+        {"comma-every-digit.txt", withQuantity("1,2,3"), QStringLiteral("6行　M_SU　のデータを読込めません。")},
+        {"comma-four-digits.txt", withQuantity("1,0000"), QStringLiteral("6行　M_SU　のデータを読込めません。")},
+        {"too-large.txt", withQuantity("922337203685477.5807").replace("\"M_SU\"", "\"KEIHI_RITSU\""),
+         QStringLiteral("6行　KEIHI_RITSU　のデータを読込めません。")},
+        {"too-large-exponent.txt", withQuantity("1e15"), QStringLiteral("6行　M_SU　のデータを読込めません。")},
+        // Amounts whose product is too large: the calculation fails after reading.
+        {"overflow.txt",
+         QByteArray(cover).replace("\"M_SU\"", "\"M_SU\",\"M_TANKA\"")
+             .replace("\"1\"\r\n", "\"900000000\",\"900000000\"\r\n"),
+         QStringLiteral("内訳「一」の計算でエラーが発生しました。\n数値が大きすぎるため計算できません。")},
+        // Text files in another encoding.
+        {"utf8.txt", QStringLiteral("【表紙】\r\n\"M_ID\"\r\n\"1\"\r\n").toUtf8(), QString()},
+        {"utf8-bom.txt", "\xEF\xBB\xBF" + QStringLiteral("【表紙】\r\n").toUtf8(), QString()},
+        {"utf16.txt", utf16, QString()},
     };
     const QString id = writeSampleEstimate(db.connection, {{3, 1}, {2, 0}}, true, 4);
     Client client(db.connection);
@@ -219,16 +294,25 @@ TEST_F(TextFile, AFileThatCannotBeReadLeavesTheEstimateAsItWas)
             client.module->textFile.importFrom(file);
             ADD_FAILURE() << file.toStdString() << " was read";
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), message);
+            EXPECT_EQ(e.message().toStdString(), message.toStdString());
         }
         EXPECT_EQ(headerTexts(ws.CDS_MITSUMORI), header) << file.toStdString();
         EXPECT_EQ(lineTexts(ws.CDS_MITSUMORI_SUB), lines) << file.toStdString();
         EXPECT_EQ(treeRows(ws), tree) << file.toStdString();
     };
+    const QStringList storedBefore = storedEstimateRows(id);
     for (const Case& c : cases) {
         writeFile(path(c.file), c.bytes);
-        refused(path(c.file), c.message);
+        QString message = c.message;
+        if (message.isEmpty()) {
+            message = QStringLiteral("%1 は文字コードが %2 のため読込めません。\nシフトJISで保存したテキストファイルを選んでください。")
+                          .arg(QDir::toNativeSeparators(path(c.file)),
+                               QString::fromLatin1(c.file).startsWith(QLatin1String("utf8")) ? QStringLiteral("UTF-8")
+                                                                                             : QStringLiteral("UTF-16"));
+        }
+        refused(path(c.file), message);
     }
+    EXPECT_EQ(storedEstimateRows(id), storedBefore);
     const QString missing = path("none.txt");
     refused(missing, QDir::toNativeSeparators(missing) + QStringLiteral("は他のアプリケーションで使用されているので読み込めません。"));
 

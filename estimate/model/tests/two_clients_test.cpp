@@ -2,8 +2,15 @@
 #include "estimate_fixture.h"
 
 #include "testsupport/firebird_server.h"
+#include "testsupport/temp_database.h"
 
+#include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +75,78 @@ TEST(TwoClients, SavingTheSameEstimateTheLaterSaveWinsRowByRowAndIdsNeverCollide
     EXPECT_NE(firstNew, MitsumoriRecords::kNoId);
     EXPECT_NE(secondNew, MitsumoriRecords::kNoId);
     EXPECT_NE(firstNew, secondNew);
+}
+
+// Two processes create estimates at the same moment, 50 each: every
+// proposed number is used once.
+TEST(TwoClients, EstimatesCreatedByTwoProcessesAtOnceNeverShareAProposedNumber)
+{
+    TempDatabase db;
+    prepareMainDatabase(db.connection);
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    std::vector<std::unique_ptr<QProcess>> creators;
+    for (int i = 0; i < 2; ++i) {
+        creators.push_back(std::make_unique<QProcess>());
+        creators.back()->start(QStringLiteral(ESTIMATE_CREATOR), {db.path(), QStringLiteral("50"), go});
+    }
+    for (auto& creator : creators) {
+        ASSERT_TRUE(creator->waitForReadyRead(30000)) << creator->readAllStandardError().toStdString();
+        ASSERT_EQ(creator->readLine().trimmed(), QByteArray("ready"));
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    QSet<QString> ids;
+    for (auto& creator : creators) {
+        ASSERT_TRUE(creator->waitForFinished(120000));
+        ASSERT_EQ(creator->exitCode(), 0) << creator->readAllStandardError().toStdString();
+        const QList<QByteArray> made = creator->readAllStandardOutput().trimmed().split('\n');
+        EXPECT_EQ(made.size(), 50);
+        for (const QByteArray& id : made) {
+            EXPECT_NE(QString::fromLatin1(id), MitsumoriRecords::kNoId);
+            ids << QString::fromLatin1(id);
+        }
+    }
+    EXPECT_EQ(ids.size(), 100);
+
+    QMap<QString, int> uses;
+    {
+        Transaction transaction(db.connection);
+        Statement numbers(transaction, QStringLiteral("SELECT M_NO FROM T_MITSUMORI"));
+        numbers.open();
+        while (numbers.fetch())
+            ++uses[numbers.value(0).toString()];
+    }
+    EXPECT_EQ(uses.size(), 100);
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    for (int number = 1; number <= 100; ++number)
+        EXPECT_TRUE(uses.contains(QString::number(number))) << number;
+}
+
+// A save that loses to another client's deletion says so in the user's terms
+// and keeps the user's changes pending.
+TEST(TwoClients, ASaveThatLosesToAnotherClientSaysWhatHappenedAndKeepsTheChanges)
+{
+    TempDatabase db;
+    prepareMainDatabase(db.connection);
+    const QString id = writeSampleEstimate(db.connection, {{3, 0}}, false, 5);
+    Connection otherConnection = db.attachAgain();
+    Client mine(db.connection);
+    Client other(otherConnection);
+    mine.module->records.open(id, OpenMode::Modify);
+    EditingScript edit(mine);
+    for (const char* step : {"go 1", "KOMOKU_NAME 変更した行"})
+        edit.run(QString::fromUtf8(step));
+    ASSERT_TRUE(other.module->records.MITSUMORI_DELETE(id));
+
+    const CommitResult lost = mine.module->records.MITSUMORI_COMMIT();
+
+    EXPECT_FALSE(lost.ok);
+    EXPECT_TRUE(lost.message.startsWith(
+        QStringLiteral("他のクライアントがこの見積データを変更または削除したため、保存できませんでした。\n"
+                       "入力した内容は画面に残っています。")))
+        << lost.message.toStdString();
+    EXPECT_TRUE(mine.ws().CDS_MITSUMORI_SUB.hasChanges());
 }
 
 }  // namespace
