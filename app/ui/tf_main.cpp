@@ -16,6 +16,7 @@
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/ui/tf_kaisya.h"
+#include "postal/ui/tf_zip_update.h"
 #include "register/ui/tf_mitsumori.h"
 
 #include <QApplication>
@@ -236,8 +237,9 @@ void TF_main::connectActions()
     childAction("A_M_GYOSYA", [this] { notAvailable(); });
     childAction("A_MENU", [this] { showMenuWindow(); });
     on("A_M_KAISYA", &TF_main::openOwnCompany);
-    for (const char* name : {"A_BACKUP", "A_RESTORE", "A_YUBIN_UTIL"})
+    for (const char* name : {"A_BACKUP", "A_RESTORE"})
         on(name, &TF_main::notAvailable);
+    on("A_YUBIN_UTIL", &TF_main::showZipUpdate);
     on("A_KANKYO", &TF_main::openSettings);
 
     on("A_M_REFRESH", &TF_main::refreshMasters);
@@ -421,7 +423,8 @@ void TF_main::showRegister()
                                            [this](QWidget* parent) {
                                                TF_auto_save_select dialog(session_, prompter_, parent);
                                                dialog.exec();
-                                           }};
+                                           },
+                                           zipDatabase()};
     auto* list = new TF_mitsumori(context);
     QMdiSubWindow* window = openChild(list);
     // Guarded: activation also changes while this window is being destroyed.
@@ -454,6 +457,22 @@ void TF_main::openManual()
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(session_.programFolder()).filePath(QStringLiteral("マニュアル.pdf"))));
 }
 
+ZipDatabase TF_main::zipDatabase()
+{
+    return {session_.DM_db_m.SQLC_ZIP, [this] { session_.DM_db_m.ReconnectZip(); }};
+}
+
+// The postal-code dictionary update: at most one, not modal, freed when closed.
+void TF_main::showZipUpdate()
+{
+    if (!F_zip_update)
+        F_zip_update = new TF_zip_update(WindowContext{session_.settings(), session_.store(), prompter_},
+                                         session_.DM_db_m.SQLC_ZIP, this);
+    F_zip_update->showNormal();
+    F_zip_update->raise();
+    F_zip_update->activateWindow();
+}
+
 void TF_main::showVersion()
 {
     TF_version dialog(session_, this);
@@ -477,7 +496,8 @@ void TF_main::singleEstimate()
                                           [this](QWidget* parent) {
                                               TF_auto_save_select dialog(session_, prompter_, parent);
                                               dialog.exec();
-                                          }};
+                                          },
+                                          zipDatabase()};
         TF_mitsumori_sub editor(context, this);
         editor.EditM_ID = arguments_.value(0);
         editor.LocateM_SUB_ID = arguments_.value(5);

@@ -67,7 +67,8 @@ protected:
     std::unique_ptr<TF_mitsumori> openRegister()
     {
         const MitsumoriRegisterContext context{WindowContext{settings, store, prompter}, db.connection, lookup,
-                                               env.path(), env.path(QStringLiteral("Documents/Tarvek/excel")), [](QWidget*) {}};
+                                               env.path(), env.path(QStringLiteral("Documents/Tarvek/excel")), [](QWidget*) {},
+                                               ZipDatabase{zipDb.connection, {}}};
         auto window = std::make_unique<TF_mitsumori>(context);
         window->resize(1000, 500);
         window->show();
@@ -135,6 +136,7 @@ protected:
 
     test::TempEnv env;
     test::TempDatabase db;
+    test::TempDatabase zipDb;   // the postal-code database, never opened here
     SettingsStore store;
     SettingsRecord settings;
     test::ScriptedPrompter prompter;
