@@ -2,6 +2,7 @@
 #include "common/prompter.h"
 #include "app/session.h"
 #include "cli/estimate_commands.h"
+#include "cli/zip_commands.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 
@@ -142,6 +143,16 @@ int estimate(const Options& options)
     return runEstimateCommand(session, options.args, out(), err());
 }
 
+// The postal-code dictionary subcommands, on the program's start-up.
+int zip(const Options& options)
+{
+    if (!isZipCommand(options.args))
+        return usage();
+    Session session;
+    startUp(session, options);
+    return runZipCommand(session.DM_db_m.SQLC_ZIP, options.args, out());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -155,6 +166,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("version"), {"version                 start up, then print program and Firebird versions", version}},
         {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
         {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
+        {QStringLiteral("zip"), {"zip SUBCOMMAND          the postal-code dictionary, with the subcommands below", zip}},
     };
     return table;
 }
@@ -166,6 +178,9 @@ int usage()
         err() << "  " << command.usage << '\n';
     err() << "estimate subcommands:\n";
     for (const QString& line : estimateUsage())
+        err() << "  " << line << '\n';
+    err() << "zip subcommands:\n";
+    for (const QString& line : zipUsage())
         err() << "  " << line << '\n';
     return 2;
 }
