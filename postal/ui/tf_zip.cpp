@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
+
 namespace molvik {
 
 namespace {
@@ -76,8 +78,6 @@ TF_zip::TF_zip(const WindowContext& context, ZipDatabase zip, QWidget* parent)
     for (QWidget* control : std::initializer_list<QWidget*>{E_ZIPCODE, E_TODOUHUKEN, E_SIKUTYOUSON, E_TYOUIKI, B_SEARCH,
                                                             B_CLEAR})
         keys->watch(control);
-    for (QPushButton* button : {B_SEARCH, B_CLEAR})
-        button->setAutoDefault(false);
 
     const auto column = [](const char* field, const char* title, int width) {
         GridColumn c;
@@ -86,7 +86,8 @@ TF_zip::TF_zip(const WindowContext& context, ZipDatabase zip, QWidget* parent)
         c.width = width;
         return c;
     };
-    GridColumn code = column("ZIPCODE", "〒", 63);
+    // 63 pixels as designed, wider where the font needs it to show a whole code.
+    GridColumn code = column("ZIPCODE", "〒", std::max(63, fontMetrics().horizontalAdvance(QStringLiteral("000-0000")) + 12));
     code.alignment = Qt::AlignCenter;
     setUpGrid(CDS_Q_ZIP,
               {code, column("TODOUHUKEN", "都道府県", 65), column("SIKUTYOUSON", "市区町村", 116),

@@ -91,7 +91,8 @@ TEST_F(PostalWindowsTest, AddressSearchListsContainedCodesAndChoosesByEnter)
     EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("information: 検索条件を指定してください")});
 
     QTest::keyClicks(search.E_ZIPCODE, QStringLiteral("060"));
-    search.B_SEARCH->click();
+    search.B_SEARCH->setFocus();
+    QTest::keyClick(search.B_SEARCH, Qt::Key_Return);
     ASSERT_EQ(search.CDS_Q_ZIP.rowCount(), 3) << prompter.shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(search.statusText(0), QStringLiteral("3 件"));
     EXPECT_EQ(QApplication::focusWidget(), search.grid());
