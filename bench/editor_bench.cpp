@@ -16,6 +16,7 @@
 #include "estimate/editor/totals_footer.h"
 #include "estimate/model/fields.h"
 #include "estimate/model/mitsumori_editing.h"
+#include "testsupport/temp_database.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -86,7 +87,8 @@ struct EditorHost {
     std::unique_ptr<TF_mitsumori_sub> editor()
     {
         const MitsumoriSubContext context{WindowContext{settings, store, prompter}, *client.module, db_.connection,
-                                          client.lookup, programFolder.path(), db_.templatesFolder(), nullptr};
+                                          client.lookup, programFolder.path(), db_.templatesFolder(), nullptr,
+                                          ZipDatabase{zip.connection, {}}};
         auto editor = std::make_unique<TF_mitsumori_sub>(context);
         editor->EditM_ID = db_.mId;
         editor->setMode(OpenMode::Modify);
@@ -96,6 +98,7 @@ struct EditorHost {
     BenchDatabase& db_;
     Client client;
     QTemporaryDir programFolder;
+    test::TempDatabase zip;   // the address window's database, never opened here
     SettingsStore store{programFolder.path()};
     SettingsRecord settings;
     SilentPrompter prompter;

@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "backup/database_backup.h"
 #include "cli/estimate_commands.h"
+#include "cli/zip_commands.h"
 #include "common/error.h"
 #include "db/firebird_root.h"
 #include "db/upgrade.h"
@@ -190,6 +191,16 @@ int estimate(const Options& options)
     return runEstimateCommand(session, options.args, out(), err());
 }
 
+// The postal-code dictionary subcommands, on the program's start-up.
+int zip(const Options& options)
+{
+    if (!isZipCommand(options.args))
+        return wrongUsage();
+    Session session;
+    startUp(session, options);
+    return runZipCommand(session.DM_db_m.SQLC_ZIP, options.args, out());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -205,6 +216,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("backup"), {"backup FILE             back the main database up into FILE (gbak)", backup}},
         {QStringLiteral("restore"), {"restore FILE            replace the main database with the backup FILE", restore}},
         {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
+        {QStringLiteral("zip"), {"zip SUBCOMMAND          the postal-code dictionary, with the subcommands below", zip}},
     };
     return table;
 }
@@ -217,6 +229,9 @@ void printUsage(QTextStream& stream)
         stream << "  " << command.usage << '\n';
     stream << "estimate subcommands:\n";
     for (const QString& line : estimateUsage())
+        stream << "  " << line << '\n';
+    stream << "zip subcommands:\n";
+    for (const QString& line : zipUsage())
         stream << "  " << line << '\n';
     stream.flush();
 }

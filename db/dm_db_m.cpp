@@ -148,6 +148,16 @@ void TDM_db_m::CloseDatabases()
     SQLC_ZIP.close();
 }
 
+void TDM_db_m::ReconnectZip()
+{
+    try {
+        SQLC_ZIP.close();
+    } catch (const Error&) {
+        // A lost connection cannot detach cleanly; it is released all the same.
+    }
+    SQLC_ZIP = Connection::attach(paramsFor(zipString_));
+}
+
 void TDM_db_m::KeepAlive()
 {
     Connection alive = Connection::attach(mainParams());

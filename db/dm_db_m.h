@@ -36,6 +36,8 @@ public:
     // The connection string of "DBPath" that SQLC_DB was opened with.
     const QString& databaseString() const { return databaseString_; }
     void CloseDatabases();
+    // Attaches the postal-code database again, after its connection was lost.
+    void ReconnectZip();
 
     // SQLC_ALIVE: connects to the main database and disconnects at once.
     void KeepAlive();

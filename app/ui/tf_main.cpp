@@ -18,6 +18,7 @@
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/ui/tf_kaisya.h"
+#include "postal/ui/tf_zip_update.h"
 #include "register/ui/tf_mitsumori.h"
 
 #include <QApplication>
@@ -243,7 +244,7 @@ void TF_main::connectActions()
     on("A_M_KAISYA", &TF_main::openOwnCompany);
     on("A_BACKUP", &TF_main::openBackup);
     on("A_RESTORE", &TF_main::openRestore);
-    on("A_YUBIN_UTIL", &TF_main::notAvailable);
+    on("A_YUBIN_UTIL", &TF_main::showZipUpdate);
     on("A_KANKYO", &TF_main::openSettings);
 
     on("A_M_REFRESH", &TF_main::refreshMasters);
@@ -458,7 +459,8 @@ void TF_main::showRegister()
                                            [this](QWidget* parent) {
                                                TF_auto_save_select dialog(session_, prompter_, parent);
                                                dialog.exec();
-                                           }};
+                                           },
+                                           zipDatabase()};
     auto* list = new TF_mitsumori(context);
     QMdiSubWindow* window = openChild(list);
     // Guarded: activation also changes while this window is being destroyed.
@@ -491,6 +493,22 @@ void TF_main::openManual()
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(session_.programFolder()).filePath(QStringLiteral("マニュアル.pdf"))));
 }
 
+ZipDatabase TF_main::zipDatabase()
+{
+    return {session_.DM_db_m.SQLC_ZIP, [this] { session_.DM_db_m.ReconnectZip(); }};
+}
+
+// The postal-code dictionary update: at most one, not modal, freed when closed.
+void TF_main::showZipUpdate()
+{
+    if (!F_zip_update)
+        F_zip_update = new TF_zip_update(WindowContext{session_.settings(), session_.store(), prompter_},
+                                         session_.DM_db_m.SQLC_ZIP, this);
+    F_zip_update->showNormal();
+    F_zip_update->raise();
+    F_zip_update->activateWindow();
+}
+
 void TF_main::showVersion()
 {
     TF_version dialog(session_, this);
@@ -514,7 +532,8 @@ void TF_main::singleEstimate()
                                           [this](QWidget* parent) {
                                               TF_auto_save_select dialog(session_, prompter_, parent);
                                               dialog.exec();
-                                          }};
+                                          },
+                                          zipDatabase()};
         TF_mitsumori_sub editor(context, this);
         editor.EditM_ID = arguments_.value(0);
         editor.LocateM_SUB_ID = arguments_.value(5);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/ui/wait_panel.h"
+#include "postal/zip_dictionary.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +20,7 @@ namespace molvik {
 class Prompter;
 class Session;
 class TF_close;
+class TF_zip_update;
 
 // The main window "Tarvek": the actions, menus and tool-bar pages, the child
 // windows in its multiple-document area, the hourly keep-alive, and the
@@ -74,6 +76,8 @@ private:
     void refreshMasters();
     void openManual();
     void showVersion();
+    void showZipUpdate();
+    ZipDatabase zipDatabase();
     void singleEstimate();
     void keepAlive();
     void fillWindowMenu();
@@ -91,6 +95,7 @@ private:
     TF_close* waitPanel_ = nullptr;
     QTimer T_KEEP_ALIVE;
     QPointer<QMdiSubWindow> F_menu;
+    QPointer<TF_zip_update> F_zip_update;
     QList<QAction*> switchedActions_;
     bool firstActivation_ = true;
     bool noChildOpen_ = false;

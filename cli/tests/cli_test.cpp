@@ -1,5 +1,6 @@
 #include "common/cp932.h"
 #include "db/firebird_root.h"
+#include "testsupport/nationwide_zip_file.h"
 #include "testsupport/temp_env.h"
 
 #include <QDate>
@@ -268,4 +269,41 @@ TEST(Cli, AnEngineFolderOthersMayWriteToIsRefusedAndReplaced)
                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_TRUE(QFile::exists(unsafe + QStringLiteral("/intl/libfbintl.so")));
+}
+
+TEST(Cli, ZipUpdateLookupAndSearchShareTheDictionaryAndAFailedUpdateKeepsIt)
+{
+    test::TempEnv env;
+    const QStringList databases = {QStringLiteral("--db"), env.path(QStringLiteral("data/DATA.FDB")),
+                                   QStringLiteral("--zip"), env.path(QStringLiteral("data/ZIP/ZIP.FDB")),
+                                   QStringLiteral("zip")};
+    const QString good = env.path(QStringLiteral("KEN_ALL.CSV"));
+    ASSERT_TRUE(test::writeBytes(good, test::nationwideFile({
+        {QStringLiteral("0600000"), QStringLiteral("北海道"), QStringLiteral("札幌市中央区"), QStringLiteral("以下に掲載がない場合")},
+        {QStringLiteral("9960000"), QStringLiteral("山形県"), QStringLiteral("髙畠町"), QStringLiteral("髙畠")},
+        {QStringLiteral("9960060"), QStringLiteral("山形県"), QStringLiteral("高畠町"), QStringLiteral("㈱団地")},
+    })));
+    const CliRun loaded = cli(databases + QStringList{QStringLiteral("update"), good});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
+    EXPECT_EQ(loaded.out, QStringLiteral("loaded\t3\n"));
+
+    const QString first = QStringLiteral("060-0000\t北海道\t札幌市中央区\t以下に掲載がない場合\n");
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("lookup"), QStringLiteral("060-0000")}).out, first);
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("search"), QStringLiteral("--town"), QStringLiteral("髙")}).out,
+              QStringLiteral("996-0000\t山形県\t髙畠町\t髙畠\n"));
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("search"), QStringLiteral("--code"), QStringLiteral("060")}).out,
+              first + QStringLiteral("996-0060\t山形県\t高畠町\t㈱団地\n"));
+
+    const QString bad = env.path(QStringLiteral("bad.csv"));
+    ASSERT_TRUE(test::writeBytes(bad, test::nationwideLine({QStringLiteral("1000001"), QStringLiteral("東京都"),
+                                                            QStringLiteral("千代田区"), QStringLiteral("千代田")})
+                                          + "01101,\"060  \",\"0600000\"\r\n"));
+    const CliRun failed = cli(databases + QStringList{QStringLiteral("update"), bad});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, QStringLiteral("エラーが発生しました。\n2行目の項目が9個に足りません。\n"));
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("lookup"), QStringLiteral("060-0000")}).out, first);
+
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("search")}).err, QStringLiteral("検索条件を指定してください\n"));
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("lookup")}).exitCode, 2);
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("search"), QStringLiteral("--street"), QStringLiteral("x")}).exitCode, 2);
 }

@@ -77,8 +77,8 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
         b->setToolTip(hint);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedWidth(28);
-        // The customer and employee lists and the address window are not
-        // part of the program yet; their buttons stay off until they are.
+        // The customer and employee lists are not part of the program yet;
+        // their buttons stay off until they are.
         b->setEnabled(available);
         buttons_.insert(name, b);
         return b;
@@ -128,7 +128,7 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
     address->setFocusPolicy(Qt::NoFocus);
     fields_.insert(QStringLiteral("ADDRESS"), address);
     place(QStringLiteral("ADDRESS"), QStringLiteral("住所"), address,
-          pickButton(QStringLiteral("ADDRESS"), QStringLiteral("顧客の住所を入力します。"), false));
+          pickButton(QStringLiteral("ADDRESS"), QStringLiteral("顧客の住所を入力します。"), true));
 
     total_ = new QLineEdit(this);
     total_->setObjectName(QStringLiteral("TOTAL"));

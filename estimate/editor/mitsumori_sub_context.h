@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/window_context.h"
+#include "postal/zip_dictionary.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ class TDM_db_lookup;
 // manual lives there), the folder of the default workbook templates, and
 // the first-time auto-save dialog, which belongs to
 // the settings dialogs and writes AutoSaveFlg and AUTO_SAVE_INTERVAL into
-// the settings record.
+// the settings record, and the postal-code database of the address window.
 struct MitsumoriSubContext {
     WindowContext window;
     MitsumoriModule& module;
@@ -29,6 +30,7 @@ struct MitsumoriSubContext {
     QString programFolder;
     QString templatesFolder;
     std::function<void(QWidget* parent)> chooseAutoSave;
+    ZipDatabase zip;
 };
 
 }  // namespace molvik

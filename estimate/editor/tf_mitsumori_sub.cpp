@@ -11,6 +11,7 @@
 #include "estimate/editor/text_file_commands.h"
 #include "estimate/editor/totals_footer.h"
 #include "estimate/model/mitsumori_module.h"
+#include "postal/ui/tf_mitsumori_address.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QPointer>
 #include <QShortcut>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
@@ -61,9 +63,9 @@ const ActionDefinition kActions[] = {
     {"A_ADDRESS", "住所(&A)", "顧客の住所を入力します。", Qt::ALT | Qt::Key_A},
 };
 
-// Commands whose windows are not part of the program yet (printing, the
-// properties and address windows): shown, but off.
-const char* const kNotYetAvailable[] = {"A_PRINT", "A_MEMO", "A_ADDRESS"};
+// Commands whose windows are not part of the program yet (printing and the
+// properties window): shown, but off.
+const char* const kNotYetAvailable[] = {"A_PRINT", "A_MEMO"};
 
 const QString kAutoSaveMode = QStringLiteral("自動保存モード");
 const QString kSaving = QStringLiteral("保存中");
@@ -92,6 +94,8 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
 
     cover_ = new CoverPage(context_, this);
     cover_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(static_cast<QPushButton*>(cover_->button(QStringLiteral("ADDRESS"))), &QPushButton::clicked, this,
+            [this] { action(QStringLiteral("A_ADDRESS"))->trigger(); });
     connect(cover_, &QWidget::customContextMenuRequested, this, &TF_mitsumori_sub::coverMenu);
     connect(cover_, &CoverPage::constructionNameChanged, this, &TF_mitsumori_sub::updateCaption);
     // The page keeps a reference to the window context: it is this window's.
@@ -216,6 +220,7 @@ void TF_mitsumori_sub::createActions()
             showBreakdown();
     });
     on("A_EXCEL", &TF_mitsumori_sub::excelOutput);
+    on("A_ADDRESS", &TF_mitsumori_sub::editAddress);
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
     on("A_MANUAL", [this] {
@@ -483,6 +488,15 @@ bool TF_mitsumori_sub::postHeader()
         context_.window.prompter.message(MessageKind::Error, e.message());
         return false;
     }
+}
+
+// The address window on the header; what it changed is posted and shown on
+// the cover, and saved with the estimate.
+void TF_mitsumori_sub::editAddress()
+{
+    TF_mitsumori_address dialog(context_.window, context_.module.workingSet.CDS_MITSUMORI, context_.zip, this);
+    dialog.exec();
+    cover_->showHeader();
 }
 
 void TF_mitsumori_sub::showCover()

@@ -67,6 +67,8 @@ public:
     void exportText();
     void importText();
     void excelOutput();
+    // 住所(&A): the address window "住所入力".
+    void editAddress();
 
     // ---- parts, for the caller and the tests
     QAction* action(const QString& name) const;

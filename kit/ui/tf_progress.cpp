@@ -9,6 +9,12 @@
 
 namespace molvik {
 
+namespace {
+
+constexpr qint64 kEventInterval = 50;   // ms
+
+}  // namespace
+
 TF_progress::TF_progress(QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       mainWindow_(mainWindow)
@@ -41,9 +47,20 @@ bool TF_progress::advance()
     return !cancelled_;
 }
 
+bool TF_progress::advanceThrottled()
+{
+    ++position_;
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventInterval) {
+        bar_->setValue(position_);
+        processEvents();
+    }
+    return !cancelled_;
+}
+
 void TF_progress::processEvents()
 {
     QCoreApplication::processEvents();
+    sinceEvents_.start();
 }
 
 void TF_progress::reject()
@@ -55,6 +72,7 @@ void TF_progress::showEvent(QShowEvent* event)
 {
     cancelled_ = false;
     position_ = 0;
+    sinceEvents_.invalidate();
     bar_->setValue(0);
     if (mainWindow_) {
         adjustSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QProgressBar;
 class QPushButton;
@@ -35,6 +36,10 @@ public:
     // processed, so that it repaints and "中止" can be pressed. False once
     // "中止" has been pressed.
     bool advance();
+    // advance() for loops of many quick items: the cancel flag is read every
+    // time, but the bar is set and window events are processed at most every
+    // 50 ms, so that repainting does not dominate the work.
+    bool advanceThrottled();
     // Processes pending window events without moving the bar.
     void processEvents();
 
@@ -54,6 +59,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     bool cancelled_ = false;
     int position_ = 0;
+    QElapsedTimer sinceEvents_;
 };
 
 }  // namespace molvik

@@ -70,7 +70,8 @@ protected:
     std::unique_ptr<TF_mitsumori> openRegister()
     {
         const MitsumoriRegisterContext context{WindowContext{settings, store, prompter}, db.connection, lookup,
-                                               env.path(), env.path(QStringLiteral("Documents/Tarvek/excel")), [](QWidget*) {}};
+                                               env.path(), env.path(QStringLiteral("Documents/Tarvek/excel")), [](QWidget*) {},
+                                               ZipDatabase{zipDb.connection, {}}};
         auto window = std::make_unique<TF_mitsumori>(context);
         window->resize(1000, 500);
         window->show();
@@ -138,6 +139,7 @@ protected:
 
     test::TempEnv env;
     test::TempDatabase db;
+    test::TempDatabase zipDb;   // the postal-code database, never opened here
     SettingsStore store;
     SettingsRecord settings;
     test::ScriptedPrompter prompter;

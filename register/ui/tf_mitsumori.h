@@ -4,6 +4,7 @@
 #include "kit/ui/window_context.h"
 #include "db/dataset.h"
 #include "estimate/model/records.h"
+#include "postal/zip_dictionary.h"
 
 #include <QString>
 
@@ -31,6 +32,7 @@ struct MitsumoriRegisterContext {
     QString programFolder;
     QString templatesFolder;
     std::function<void(QWidget* parent)> chooseAutoSave;
+    ZipDatabase zip;
 };
 
 // The estimate register "見積書" (form F_mitsumori): every stored estimate,

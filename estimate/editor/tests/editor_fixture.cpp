@@ -1,5 +1,6 @@
 #include "estimate/editor/tests/editor_fixture.h"
 
+#include "db/schema.h"
 #include "estimate/model/fields.h"
 #include "estimate/model/sample_estimate.h"
 
@@ -36,6 +37,7 @@ FileDialogAnswerer::FileDialogAnswerer(QString path) : path_(std::move(path))
 EditorTest::EditorTest() : store(env.path(QStringLiteral("program")))
 {
     prepareMainDatabase(db.connection, templatesFolder());
+    createZipTables(zipDb.connection);
     if (!lookup.Master_Open(db.connection))
         throw Error(QStringLiteral("マスタを読み込めません。"));
     module = std::make_unique<MitsumoriModule>(db.connection, lookup);
@@ -57,7 +59,7 @@ std::unique_ptr<TF_mitsumori_sub> EditorTest::openEditor(const QString& id, Open
 {
     const MitsumoriSubContext context{WindowContext{settings, store, prompter}, *module, db.connection, lookup, env.path(),
                                       templatesFolder(),
-                                      [this](QWidget*) { ++autoSaveChoices; }};
+                                      [this](QWidget*) { ++autoSaveChoices; }, ZipDatabase{zipDb.connection, {}}};
     auto editor = std::make_unique<TF_mitsumori_sub>(context);
     editor->EditM_ID = id;
     editor->LocateM_SUB_ID = line;

@@ -60,6 +60,7 @@ protected:
 
     TempEnv env;
     TempDatabase db;
+    TempDatabase zipDb;   // the postal-code database, empty
     SettingsStore store;
     SettingsRecord settings;
     ScriptedPrompter prompter;

@@ -51,5 +51,33 @@ TEST(TF_progressTest, StopPressedDuringTheWorkIsReportedAndShowingAgainStartsAfr
     progress.close();
 }
 
+// A load of many quick lines: the window's events are processed only now
+// and then, yet 中止 is seen at the next line after it was pressed.
+TEST(TF_progressTest, ThrottledAdvancesProcessEventsRarelyAndStillStop)
+{
+    QWidget mainWindow;
+    TF_progress progress(&mainWindow);
+    progress.setMaximum(200000);
+    progress.show();
+
+    int eventRounds = 0;
+    QTimer everyRound;
+    QObject::connect(&everyRound, &QTimer::timeout, [&] { ++eventRounds; });
+    everyRound.start(0);
+    for (int line = 0; line < 100000; ++line)
+        ASSERT_TRUE(progress.advanceThrottled());
+    EXPECT_EQ(progress.position(), 100000);
+    EXPECT_LT(eventRounds, 1000) << "events were processed for nearly every line";
+    everyRound.stop();
+
+    QTimer::singleShot(0, progress.cancelButton(), [&] { QTest::mouseClick(progress.cancelButton(), Qt::LeftButton); });
+    QTest::qWait(60);
+    int more = 0;
+    while (progress.advanceThrottled())
+        ++more;
+    EXPECT_EQ(more, 0);
+    progress.close();
+}
+
 }  // namespace
 }  // namespace molvik
