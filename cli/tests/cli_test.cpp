@@ -220,7 +220,7 @@ TEST(Cli, BackupAndRestoreOfTheMainDatabase)
     // Another client, on the program's own Firebird root.
     QProcess holder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& assignment : FirebirdRoot::environmentFor(FirebirdRoot::defaultFolder()))
+    for (const QString& assignment : FirebirdRoot::environmentFor(FirebirdRoot::privateFolder(FirebirdRoot::defaultParent(), nullptr)))
         environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
     holder.setProcessEnvironment(environment);
     holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), env.path(QStringLiteral("data/DATA.FDB"))});
