@@ -2,6 +2,7 @@
 #include "common/prompter.h"
 #include "app/session.h"
 #include "cli/estimate_commands.h"
+#include "cli/master_commands.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 
@@ -142,6 +143,18 @@ int estimate(const Options& options)
     return runEstimateCommand(session, options.args, out(), err());
 }
 
+// The master lists, on the program's start-up.
+std::function<int(const Options&)> masterList(const char* name)
+{
+    return [command = QString::fromLatin1(name)](const Options& options) {
+        if (!isMasterCommand(command, options.args))
+            return usage();
+        Session session;
+        startUp(session, options);
+        return runMasterCommand(session.DM_db_m.SQLC_DB, command, out());
+    };
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -155,6 +168,12 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("version"), {"version                 start up, then print program and Firebird versions", version}},
         {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
         {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
+        {QStringLiteral("customer"), {"customer list           CUST_ID, CUST_CD, name, reading, postal code, address",
+                                      masterList("customer")}},
+        {QStringLiteral("employee"), {"employee list           GYOSYA_ID, GYOSYA_CD, name, reading, postal code, address",
+                                      masterList("employee")}},
+        {QStringLiteral("vendor"), {"vendor list             GYOSYA_ID, GYOSYA_CD, short name, reading, postal code, address",
+                                    masterList("vendor")}},
     };
     return table;
 }

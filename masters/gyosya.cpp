@@ -255,6 +255,8 @@ void GyosyaRecord::initNew()
 
 void GyosyaRecord::assignNewVendorId()
 {
+    if (dataset().state() == DatasetState::Browse)
+        dataset().edit();
     Transaction transaction(connection());
     assignNewId(transaction);
     transaction.commit();

@@ -17,7 +17,9 @@ namespace molvik {
 class HintSwitch;
 class Prompter;
 class Session;
+class MasterListWindow;
 class TF_close;
+struct MasterWindowContext;
 
 // The main window "Tarvek": the actions, menus and tool-bar pages, the child
 // windows in its multiple-document area, the hourly keep-alive, and the
@@ -63,6 +65,8 @@ private:
     void runChildAction(QAction* action, const std::function<void()>& show);
     void showMenuWindow();
     void showRegister();
+    void showMasterList(const QMetaObject& kind,
+                        const std::function<MasterListWindow*(const MasterWindowContext&)>& make);
     void notAvailable();
     void openSettings();
     void openOwnCompany();

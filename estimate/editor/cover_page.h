@@ -39,6 +39,11 @@ public:
 
     // F4 on the date field: the calendar "見積日".
     void chooseDate();
+    // F4 on the customer name (or its button): the customer list; the
+    // chosen customer's name, honorific, address, TEL and FAX are copied.
+    void chooseCustomer();
+    // F4 on the person in charge (or its button): the employee list.
+    void chooseEmployee();
 
 signals:
     // KOJI_NAME changed: the frame rewrites its caption.
@@ -52,6 +57,7 @@ private:
     void write(const QString& name, const QVariant& value);
     void dateEntered();
     void employeeCodeEntered();
+    void focusNextField(const QString& name);
 
     MitsumoriSubContext context_;
     ClientDataset& header_;
