@@ -88,7 +88,8 @@ protected:
         auto window = std::make_unique<Window>(masters);
         window->resize(900, 500);
         window->show();
-        QApplication::processEvents();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         window->activated();
         return window;
     }
@@ -127,7 +128,7 @@ TEST_F(PeopleWindowTest, ANewCustomerTypedInTheDialogIsStoredUpperCasedAndTrimme
         QTest::keyClicks(code, QStringLiteral(" a1 "));
         EXPECT_EQ(code->text(), QStringLiteral(" A1 "));
         test::commitText(dialog.fieldEditor(QStringLiteral("CUST_NAME")), QStringLiteral("髙橋建設"));
-        QTest::keyClick(&dialog, Qt::Key_F11);
+        dialog.commitButton()->click();
     }});
     QTest::keyClick(window->grid(), Qt::Key_F1);
     ASSERT_TRUE(user.done());
