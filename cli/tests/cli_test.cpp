@@ -183,7 +183,9 @@ TEST(Cli, CustomerEmployeeAndVendorListsPrintOneRecordALine)
                                    env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
     ASSERT_EQ(cli(databases + QStringList{QStringLiteral("init")}).exitCode, 0);
     {
-        Connection connection = Connection::attach({db});
+        ConnectParams params;
+        params.database = db;
+        Connection connection = Connection::attach(params);
         executeInOwnTransaction(connection,
                                 QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME, CUST_NAME_KANA, YUBIN,"
                                                " ADDRESS1, ADDRESS2) VALUES ('0000000002', 'C2', ?, ?, ?, ?, ?)"),
