@@ -3,6 +3,7 @@
 #include "db/dm_db_lookup.h"
 #include "kit/csv_export.h"
 #include "kit/ui/data_grid.h"
+#include "kit/ui/grid_spreadsheet.h"
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_gyosya_sub.h"
 
@@ -63,6 +64,9 @@ TF_gyosya_window::TF_gyosya_window(GyosyaKind kind, const MasterWindowContext& c
         grid()->rowDelegate().paintContent = [this](QPainter& painter, const QRect& rect, const QModelIndex& index) {
             return paintListed(painter, rect, index);
         };
+        // The vendor list's workbook is the grid as shown.
+        connect(A_EXCEL, &QAction::triggered, this,
+                [this] { openGridInSpreadsheet(*grid(), QStringLiteral("業者"), masters().window.prompter); });
     }
 }
 
@@ -77,6 +81,7 @@ void TF_gyosya_window::query(const QString& tab)
 {
     vendors_.load(isEmployee(kind()) ? sortField_ : QStringLiteral("GYOSYA_CD"),
                   isEmployee(kind()) ? sortDirection_ : QString(), tab);
+    A_EXCEL->setEnabled(!isEmployee(kind()));
 }
 
 bool TF_gyosya_window::moveToId(const QString& id)

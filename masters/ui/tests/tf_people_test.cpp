@@ -315,6 +315,7 @@ TEST_F(PeopleWindowTest, ANewVendorTakesTheNextIdAsCodeAndCannotTakeAnEmployeesN
                                     " WHERE SYAIN_FLG = '0'")),
               QStringList{QStringLiteral("0000000012|12|十二工業|●●御中")});
     EXPECT_EQ(window->currentId(), QStringLiteral("0000000012"));
+    EXPECT_TRUE(window->A_EXCEL->isEnabled());
 
     TF_gyosya_list pick(masters.window, db.connection, {});
     pick.setCategory(CostCategory::Subcontracting);
