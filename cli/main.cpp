@@ -4,6 +4,7 @@
 #include "backup/database_backup.h"
 #include "cli/estimate_commands.h"
 #include "cli/zip_commands.h"
+#include "cli/master_commands.h"
 #include "common/error.h"
 #include "db/firebird_root.h"
 #include "db/upgrade.h"
@@ -201,6 +202,18 @@ int zip(const Options& options)
     return runZipCommand(session.DM_db_m.SQLC_ZIP, options.args, out());
 }
 
+// The master lists, on the program's start-up.
+std::function<int(const Options&)> masterList(const char* name)
+{
+    return [command = QString::fromLatin1(name)](const Options& options) {
+        if (!isMasterCommand(command, options.args))
+            return wrongUsage();
+        Session session;
+        startUp(session, options);
+        return runMasterCommand(session.DM_db_m.SQLC_DB, command, out());
+    };
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -217,6 +230,12 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("restore"), {"restore FILE            replace the main database with the backup FILE", restore}},
         {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
         {QStringLiteral("zip"), {"zip SUBCOMMAND          the postal-code dictionary, with the subcommands below", zip}},
+        {QStringLiteral("customer"), {"customer list           CUST_ID, CUST_CD, name, reading, postal code, address",
+                                      masterList("customer")}},
+        {QStringLiteral("employee"), {"employee list           GYOSYA_ID, GYOSYA_CD, name, reading, postal code, address",
+                                      masterList("employee")}},
+        {QStringLiteral("vendor"), {"vendor list             GYOSYA_ID, GYOSYA_CD, short name, reading, postal code, address",
+                                    masterList("vendor")}},
     };
     return table;
 }

@@ -290,12 +290,16 @@ DatabaseInfo Connection::info()
 
 // --------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Connection& connection) : connection_(connection)
+Transaction::Transaction(Connection& connection) : Transaction(connection, QStringList()) {}
+
+Transaction::Transaction(Connection& connection, const QStringList& tables) : connection_(connection)
 {
     if (!connection.isOpen())
         throw Error(QStringLiteral("データベースに接続されていません。"));
     Xpb tpb(Firebird::IXpbBuilder::TPB);
     tpb.tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_wait).tag(isc_tpb_write);
+    for (const QString& table : tables)
+        tpb.text(isc_tpb_lock_write, table.toLatin1()).tag(isc_tpb_protected);
     transaction_ = call([&](ThrowStatusWrapper& st) {
         return connection.handle()->startTransaction(&st, tpb.length(), tpb.data());
     });

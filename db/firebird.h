@@ -82,6 +82,11 @@ private:
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
+    // The same, reserving `tables` for protected write: another transaction
+    // reserving one of them waits until this one ends, and no other may write
+    // them meanwhile (readers go on). Serialises checks that no unique index
+    // can make, such as a code being free.
+    Transaction(Connection& connection, const QStringList& tables);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

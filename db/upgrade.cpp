@@ -621,6 +621,14 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
     // number, "T" and 13 digits.
     steps.push_back({28, {}, {},
                      {addColumn(kaisya, QStringLiteral("TOUROKU_NO"), QStringLiteral("VARCHAR(14)"))}, {}});
+    // The cost categories a vendor serves ("●" each), which the vendor pick
+    // list of a breakdown line selects by; the vendor dialog edits them.
+    const QString gyosya = QStringLiteral("T_GYOSYA");
+    steps.push_back({29, probe("SELECT K410 FROM T_GYOSYA WHERE GYOSYA_ID IS NULL"), {},
+                     {addColumn(gyosya, QStringLiteral("K410"), QStringLiteral("VARCHAR(1)")),
+                      addColumn(gyosya, QStringLiteral("K420"), QStringLiteral("VARCHAR(1)")),
+                      addColumn(gyosya, QStringLiteral("K450"), QStringLiteral("VARCHAR(1)"))},
+                     {}});
     return steps;
 }
 

@@ -17,8 +17,10 @@
 #include "kit/ui/window_context.h"
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
+#include "masters/ui/tf_custmor.h"
 #include "masters/ui/tf_kaisya.h"
 #include "postal/ui/tf_zip_update.h"
+#include "masters/ui/tf_syain.h"
 #include "register/ui/tf_mitsumori.h"
 
 #include <QApplication>
@@ -237,9 +239,15 @@ void TF_main::connectActions()
     // The windows and dialogs behind these actions come later; until then
     // the actions say so rather than pretend.
     childAction("A_MITSUMORI", [this] { showRegister(); });
-    childAction("A_M_CUSTMOR", [this] { notAvailable(); });
-    childAction("A_M_SYAIN", [this] { notAvailable(); });
-    childAction("A_M_GYOSYA", [this] { notAvailable(); });
+    childAction("A_M_CUSTMOR", [this] {
+        showMasterList(TF_custmor::staticMetaObject, [](const MasterWindowContext& c) { return new TF_custmor(c); });
+    });
+    childAction("A_M_SYAIN", [this] {
+        showMasterList(TF_syain::staticMetaObject, [](const MasterWindowContext& c) { return new TF_syain(c); });
+    });
+    childAction("A_M_GYOSYA", [this] {
+        showMasterList(TF_gyosya::staticMetaObject, [](const MasterWindowContext& c) { return new TF_gyosya(c); });
+    });
     childAction("A_MENU", [this] { showMenuWindow(); });
     on("A_M_KAISYA", &TF_main::openOwnCompany);
     on("A_BACKUP", &TF_main::openBackup);
@@ -462,6 +470,34 @@ void TF_main::showRegister()
                                            },
                                            zipDatabase()};
     auto* list = new TF_mitsumori(context);
+    QMdiSubWindow* window = openChild(list);
+    // Guarded: activation also changes while this window is being destroyed.
+    const QPointer<QMenuBar> bar = menuBar();
+    connect(mdiArea_, &QMdiArea::subWindowActivated, list, [bar, list, window](QMdiSubWindow* active) {
+        list->mergeMenu(bar, active == window);
+        if (active == window)
+            list->activated();
+    });
+    list->mergeMenu(bar, mdiArea_->activeSubWindow() == window);
+}
+
+// The customer, employee and vendor windows: at most one of each, brought
+// to the front when it exists.
+void TF_main::showMasterList(const QMetaObject& kind,
+                             const std::function<MasterListWindow*(const MasterWindowContext&)>& make)
+{
+    for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
+        if (kind.cast(child->widget())) {
+            if (child->isMinimized())
+                child->showNormal();
+            mdiArea_->setActiveSubWindow(child);
+            return;
+        }
+    }
+    action(QStringLiteral("A_CHILD_COUNT"))->trigger();
+    const MasterWindowContext context{WindowContext{session_.settings(), session_.store(), prompter_},
+                                      session_.DM_db_m.SQLC_DB, session_.DM_db_lookup};
+    MasterListWindow* list = make(context);
     QMdiSubWindow* window = openChild(list);
     // Guarded: activation also changes while this window is being destroyed.
     const QPointer<QMenuBar> bar = menuBar();

@@ -19,8 +19,10 @@ namespace molvik {
 
 class Prompter;
 class Session;
+class MasterListWindow;
 class TF_close;
 class TF_zip_update;
+struct MasterWindowContext;
 
 // The main window "Tarvek": the actions, menus and tool-bar pages, the child
 // windows in its multiple-document area, the hourly keep-alive, and the
@@ -66,6 +68,8 @@ private:
     void runChildAction(QAction* action, const std::function<void()>& show);
     void showMenuWindow();
     void showRegister();
+    void showMasterList(const QMetaObject& kind,
+                        const std::function<MasterListWindow*(const MasterWindowContext&)>& make);
     void notAvailable();
     WaitPanel waitPanel();
     void openBackup();

@@ -1,6 +1,7 @@
 #include "common/cp932.h"
 #include "db/firebird_root.h"
 #include "testsupport/nationwide_zip_file.h"
+#include "db/firebird.h"
 #include "testsupport/temp_env.h"
 
 #include <QDate>
@@ -306,4 +307,44 @@ TEST(Cli, ZipUpdateLookupAndSearchShareTheDictionaryAndAFailedUpdateKeepsIt)
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("search")}).err, QStringLiteral("検索条件を指定してください\n"));
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("lookup")}).exitCode, 2);
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("search"), QStringLiteral("--street"), QStringLiteral("x")}).exitCode, 2);
+}
+
+TEST(Cli, CustomerEmployeeAndVendorListsPrintOneRecordALine)
+{
+    test::TempEnv env;
+    const QString db = env.path(QStringLiteral("data/DATA.FDB"));
+    const QStringList databases = {QStringLiteral("--db"), db, QStringLiteral("--zip"),
+                                   env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
+    ASSERT_EQ(cli(databases + QStringList{QStringLiteral("init")}).exitCode, 0);
+    {
+        ConnectParams params;
+        params.database = db;
+        Connection connection = Connection::attach(params);
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME, CUST_NAME_KANA, YUBIN,"
+                                               " ADDRESS1, ADDRESS2) VALUES ('0000000002', 'C2', ?, ?, ?, ?, ?)"),
+                                {QStringLiteral("髙橋建設㈱"), QStringLiteral("たかはし"), QStringLiteral("100-0001"),
+                                 QStringLiteral("東京都"), QStringLiteral("千代田区")});
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME) VALUES ('0000000001', 'C1', ?)"),
+                                {QStringLiteral("山田")});
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_GYOSYA (GYOSYA_ID, GYOSYA_CD, GYOSYA_NAME, GYOSYA_NAME_S, SYAIN_FLG)"
+                                               " VALUES ('0000000001', '1', ?, ?, '1')"),
+                                {QStringLiteral("佐藤花子"), QStringLiteral("佐藤花子")});
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_GYOSYA (GYOSYA_ID, GYOSYA_CD, GYOSYA_NAME, GYOSYA_NAME_S, SYAIN_FLG)"
+                                               " VALUES ('0000000002', '2', ?, ?, '0')"),
+                                {QStringLiteral("株式会社鈴木工業"), QStringLiteral("鈴木工業")});
+    }
+    const auto list = [&](const char* kind) {
+        const CliRun run = cli(databases + QStringList{QString::fromLatin1(kind), QStringLiteral("list")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
+    EXPECT_EQ(list("customer"), QStringLiteral("0000000001\tC1\t山田\t\t\t \n"
+                                               "0000000002\tC2\t髙橋建設㈱\tたかはし\t100-0001\t100-0001 東京都千代田区\n"));
+    EXPECT_EQ(list("employee"), QStringLiteral("0000000001\t1\t佐藤花子\t\t\t \n"));
+    EXPECT_EQ(list("vendor"), QStringLiteral("0000000002\t2\t鈴木工業\t\t\t \n"));
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("vendor")}).exitCode, 2);
 }

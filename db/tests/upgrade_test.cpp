@@ -20,7 +20,7 @@ using namespace molvik;
 namespace {
 
 const QList<int> kEveryStepFromBaseTables{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15,
-                                          17, 18, 19, 20, 21, 22, 23, 24, 26, 28};
+                                          17, 18, 19, 20, 21, 22, 23, 24, 26, 28, 29};
 
 QVariantList values(Connection& connection, const QString& sql, const Params& params = {})
 {
@@ -420,7 +420,12 @@ INSTANTIATE_TEST_SUITE_P(
         MissingColumnCase{"ALTER TABLE T_KAISYA DROP TOUROKU_NO", 28,
                           "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_KAISYA'"
                           " AND RDB$FIELD_NAME = 'TOUROKU_NO'",
-                          {QStringLiteral("1")}}),
+                          {QStringLiteral("1")}},
+        MissingColumnCase{"ALTER TABLE T_GYOSYA DROP K410;ALTER TABLE T_GYOSYA DROP K420;ALTER TABLE T_GYOSYA DROP K450",
+                          29,
+                          "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_GYOSYA'"
+                          " AND RDB$FIELD_NAME IN ('K410', 'K420', 'K450')",
+                          {QStringLiteral("3")}}),
     [](const ::testing::TestParamInfo<MissingColumnCase>& info) { return "Step" + std::to_string(info.param.step); });
 
 // A database upgraded before completed steps were recorded: the objects

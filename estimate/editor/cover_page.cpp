@@ -1,5 +1,8 @@
 #include "estimate/editor/cover_page.h"
 
+#include "masters/ui/tf_cust_list.h"
+#include "masters/ui/tf_syain_list.h"
+
 #include "common/prompter.h"
 #include "settings/settings_record.h"
 #include "common/date_text.h"
@@ -15,7 +18,10 @@
 #include "estimate/model/fields.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/company.h"
+#include "masters/ui/tf_cust_list.h"
+#include "masters/ui/tf_syain_list.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -71,15 +77,12 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
         captions_.insert(name, label);
         return label;
     };
-    const auto pickButton = [&](const QString& name, const QString& hint, bool available) {
+    const auto pickButton = [&](const QString& name, const QString& hint) {
         auto* b = new QPushButton(QStringLiteral("…"), this);
         b->setObjectName(QStringLiteral("B_") + name);
         b->setToolTip(hint);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedWidth(28);
-        // The customer and employee lists are not part of the program yet;
-        // their buttons stay off until they are.
-        b->setEnabled(available);
         buttons_.insert(name, b);
         return b;
     };
@@ -100,12 +103,13 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
 
     place(QStringLiteral("M_NO"), QStringLiteral("No."), text(QStringLiteral("M_NO"), QStringLiteral("見積Noを入力します。")));
     QLineEdit* date = text(QStringLiteral("M_DATE"), QStringLiteral("見積日を入力します。　[F4]キーでカレンダーを表示します。"));
-    auto* dateButton = pickButton(QStringLiteral("M_DATE"), date->toolTip(), true);
+    auto* dateButton = pickButton(QStringLiteral("M_DATE"), date->toolTip());
     connect(static_cast<QPushButton*>(dateButton), &QPushButton::clicked, this, &CoverPage::chooseDate);
     place(QStringLiteral("M_DATE"), QStringLiteral("見積日"), date, dateButton);
     QLineEdit* customer = text(QStringLiteral("CUST_NAME"), QStringLiteral("顧客名を入力します。　[F4]キーでリストを表示します。"));
-    place(QStringLiteral("CUST_NAME"), QStringLiteral("顧客名"), customer,
-          pickButton(QStringLiteral("CUST_NAME"), customer->toolTip(), false));
+    auto* customerButton = pickButton(QStringLiteral("CUST_NAME"), customer->toolTip());
+    connect(static_cast<QPushButton*>(customerButton), &QPushButton::clicked, this, &CoverPage::chooseCustomer);
+    place(QStringLiteral("CUST_NAME"), QStringLiteral("顧客名"), customer, customerButton);
 
     auto* keisyo = new QComboBox(this);
     keisyo->setObjectName(QStringLiteral("KEISYO"));
@@ -128,7 +132,7 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
     address->setFocusPolicy(Qt::NoFocus);
     fields_.insert(QStringLiteral("ADDRESS"), address);
     place(QStringLiteral("ADDRESS"), QStringLiteral("住所"), address,
-          pickButton(QStringLiteral("ADDRESS"), QStringLiteral("顧客の住所を入力します。"), true));
+          pickButton(QStringLiteral("ADDRESS"), QStringLiteral("顧客の住所を入力します。")));
 
     total_ = new QLineEdit(this);
     total_->setObjectName(QStringLiteral("TOTAL"));
@@ -157,7 +161,9 @@ CoverPage::CoverPage(const MitsumoriSubContext& context, QWidget* parent)
     personLayout->setContentsMargins(0, 0, 0, 0);
     personLayout->setSpacing(2);
     personLayout->addWidget(person);
-    personLayout->addWidget(pickButton(QStringLiteral("TANTO_ID"), person->toolTip(), false));
+    auto* personButton = pickButton(QStringLiteral("TANTO_ID"), person->toolTip());
+    connect(static_cast<QPushButton*>(personButton), &QPushButton::clicked, this, &CoverPage::chooseEmployee);
+    personLayout->addWidget(personButton);
     personLayout->addWidget(personName, 1);
     place(QStringLiteral("TANTO_ID"), QStringLiteral("担当者"), personLine);
 
@@ -289,6 +295,58 @@ void CoverPage::chooseDate()
     }
 }
 
+void CoverPage::chooseCustomer()
+{
+    if (!header_.isActive() || header_.rowCount() == 0)
+        return;
+    TDM_db_lookup& lookup = context_.lookup;
+    Connection& connection = context_.connection;
+    TF_cust_list list(context_.window, connection, [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_CUSTMOR); },
+                      this);
+    if (!list.load())
+        return;
+    if (!list.moveToName(textOf(header_.value(QStringLiteral("CUST_NAME")))) && list.dataset().rowCount() > 0)
+        list.dataset().setCurrentRow(0);
+    list.exec();
+    if (!list.chosen())
+        return;
+    // The estimate keeps its own copy; CUST_ID stays as it is.
+    static const char* const kCopied[] = {"CUST_NAME", "KEISYO",   "YUBIN",    "ADDRESS1", "ADDRESS2",
+                                          "ADDRESS3",  "ADDRESS4", "ADDRESS5", "TEL",      "FAX"};
+    for (const char* name : kCopied)
+        write(QLatin1String(name), list.chosenValue(QLatin1String(name)));
+    showHeader();
+    focusNextField(QStringLiteral("CUST_NAME"));
+}
+
+void CoverPage::chooseEmployee()
+{
+    if (!header_.isActive() || header_.rowCount() == 0)
+        return;
+    TDM_db_lookup& lookup = context_.lookup;
+    Connection& connection = context_.connection;
+    TF_syain_list list(context_.window, connection, [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_SYAIN); },
+                       this);
+    if (!list.load())
+        return;
+    list.moveToId(textOf(header_.value(QStringLiteral("TANTO_ID"))));
+    list.exec();
+    if (!list.chosen())
+        return;
+    write(QStringLiteral("TANTO_ID"), list.chosenId());
+    showHeader();
+}
+
+// As Enter in the field does.
+void CoverPage::focusNextField(const QString& name)
+{
+    if (QWidget* field = fields_.value(name)) {
+        field->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+    }
+}
+
 void CoverPage::showHeader()
 {
     if (filling_ || !header_.isActive() || header_.rowCount() == 0)
@@ -371,6 +429,10 @@ bool CoverPage::eventFilter(QObject* watched, QEvent* event)
         && !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
         if (watched == fields_.value(QStringLiteral("M_DATE")))
             chooseDate();
+        else if (watched == fields_.value(QStringLiteral("CUST_NAME")))
+            chooseCustomer();
+        else if (watched == fields_.value(QStringLiteral("TANTO_ID")))
+            chooseEmployee();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -42,6 +42,11 @@ public:
     // The fields that take their value when left (date, employee code)
     // take what is typed in them now.
     void commitTyping();
+    // F4 on the customer name (or its button): the customer list; the
+    // chosen customer's name, honorific, address, TEL and FAX are copied.
+    void chooseCustomer();
+    // F4 on the person in charge (or its button): the employee list.
+    void chooseEmployee();
 
 signals:
     // KOJI_NAME changed: the frame rewrites its caption.
@@ -55,6 +60,7 @@ private:
     void write(const QString& name, const QVariant& value);
     void dateEntered();
     void employeeCodeEntered();
+    void focusNextField(const QString& name);
 
     MitsumoriSubContext context_;
     ClientDataset& header_;

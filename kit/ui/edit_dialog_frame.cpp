@@ -329,6 +329,15 @@ QString EditDialogFrame::applyFailedMessage(const ApplyResult&) const
     return kConflict;
 }
 
+bool EditDialogFrame::applyRecord()
+{
+    const ApplyResult result = record_.applyUpdates(connection_, target_);
+    if (result.ok())
+        return true;
+    context_.prompter.message(MessageKind::Error, applyFailedMessage(result));
+    return false;
+}
+
 bool EditDialogFrame::commit()
 {
     if (!model_ || !record_.isActive())
@@ -349,11 +358,8 @@ bool EditDialogFrame::commit()
         return false;
     }
     showRecord();
-    const ApplyResult result = record_.applyUpdates(connection_, target_);
-    if (!result.ok()) {
-        context_.prompter.message(MessageKind::Error, applyFailedMessage(result));
+    if (!applyRecord())
         return false;
-    }
     saved_ = true;
     done(QDialog::Accepted);
     return true;

@@ -105,6 +105,10 @@ protected:
     virtual void fillGeneratedValues() {}
     // What a failed apply shows; by default the conflict message.
     virtual QString applyFailedMessage(const ApplyResult& result) const;
+    // Writes the posted record; false, after the message, when it failed.
+    // By default applies by the target in one transaction.
+    virtual bool applyRecord();
+    Connection& connection() const { return connection_; }
 
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -41,9 +41,11 @@ void GridRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         textColour = view_.palette().color(QPalette::Text);
     painter->setPen(textColour);
     painter->setFont(option.font);
-    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    painter->drawText(option.rect.marginsRemoved(textMargins_), int(alignment) | Qt::TextSingleLine,
-                      index.data(Qt::DisplayRole).toString());
+    if (!paintContent || !paintContent(*painter, option.rect, index)) {
+        const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        painter->drawText(option.rect.marginsRemoved(textMargins_), int(alignment) | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+    }
 
     if (selected && view_.hasFocus())
         paintSelectionFrame(*painter, option.rect, index.column());

@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -99,6 +101,28 @@ void ListWindowFrame::updateCountAndActions()
 void ListWindowFrame::applyGridColors()
 {
     grid_->applyColors(context_.settings);
+}
+
+void ListWindowFrame::mergeMenu(QMenuBar* bar, bool merged)
+{
+    if (!bar || !windowMenu_)
+        return;
+    if (!merged) {
+        if (mergedMenu_)
+            bar->removeAction(mergedMenu_);
+        mergedMenu_ = nullptr;
+        return;
+    }
+    if (mergedMenu_)
+        return;
+    // Before the window menu, as the main window's own menus come first.
+    QAction* before = nullptr;
+    for (QAction* a : bar->actions()) {
+        if (a->text() == QStringLiteral("ウインドウ(&W)"))
+            before = a;
+    }
+    mergedMenu_ = windowMenu_->menuAction();
+    bar->insertAction(before, mergedMenu_);
 }
 
 void ListWindowFrame::requestSort(const QString& field)

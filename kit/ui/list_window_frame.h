@@ -9,6 +9,8 @@
 
 class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QStatusBar;
 class QVBoxLayout;
 
@@ -62,6 +64,11 @@ public:
     // After the settings dialog changed the colours.
     void applyGridColors();
 
+    // The window's own menu, shown in the main window's menu bar (before
+    // its window menu) while the window is the active child.
+    void setWindowMenu(QMenu* menu) { windowMenu_ = menu; }
+    void mergeMenu(QMenuBar* bar, bool merged);
+
 signals:
     void sortRequested(const QString& field, const QString& direction);
 
@@ -83,6 +90,8 @@ private:
     QString nextDirection_;
     bool filterActive_ = false;
     bool shownOnce_ = false;
+    QMenu* windowMenu_ = nullptr;
+    QAction* mergedMenu_ = nullptr;
 };
 
 }  // namespace molvik

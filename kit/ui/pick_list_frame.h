@@ -51,6 +51,8 @@ public:
     // The text of status panel 0 (the count) or 1 (the hint).
     QString statusText(int panel) const;
     void updateCount();
+    // The count panel for lists whose rows are not what they count.
+    void showCount(int count);
 
     // The test behind mayChange(): whether the master's main-window action is
     // enabled. Without one, changes are allowed.

@@ -20,7 +20,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMenuBar>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -186,6 +186,7 @@ void TF_mitsumori::createMenus()
         menu_->addAction(a);
     menu_->addSeparator();
     menu_->addAction(A_CLOSE);
+    setWindowMenu(menu_);
 
     gridMenu_ = new QMenu(this);
     for (QAction* a : {A_INSERT, A_LOAD, A_DELETE, A_INS_COPY})
@@ -193,28 +194,6 @@ void TF_mitsumori::createMenus()
     grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { gridMenu_->popup(grid()->viewport()->mapToGlobal(at)); });
-}
-
-void TF_mitsumori::mergeMenu(QMenuBar* bar, bool merged)
-{
-    if (!bar)
-        return;
-    if (!merged) {
-        if (mergedMenu_)
-            bar->removeAction(mergedMenu_);
-        mergedMenu_ = nullptr;
-        return;
-    }
-    if (mergedMenu_)
-        return;
-    // Before the window menu, as the main window's own menus come first.
-    QAction* before = nullptr;
-    for (QAction* a : bar->actions()) {
-        if (a->text() == QStringLiteral("ウインドウ(&W)"))
-            before = a;
-    }
-    mergedMenu_ = menu_->menuAction();
-    bar->insertAction(before, mergedMenu_);
 }
 
 void TF_mitsumori::applyAmountColumn()

@@ -12,7 +12,6 @@
 #include <memory>
 
 class QMenu;
-class QMenuBar;
 class QToolBar;
 
 namespace molvik {
@@ -58,8 +57,6 @@ public:
     // The window became the active child: hints, and with "AutoRefresh" the
     // list read again on the same row.
     void activated();
-    // Shows or removes "見積書(&A)" in the main window's menu bar.
-    void mergeMenu(QMenuBar* bar, bool merged);
     // Writes the marked fields of the list to `path` and says so; false,
     // after the message, when it failed or the list is not loaded.
     bool exportCsv(const QString& path);
@@ -118,7 +115,6 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* menu_ = nullptr;
     QMenu* gridMenu_ = nullptr;
-    QAction* mergedMenu_ = nullptr;
     bool firstShowing_ = false;
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/dataset_model.h"
+
+#include <QKeySequence>
+
+class QAction;
+class QWidget;
+
+namespace molvik {
+
+// A read-only column of a master list grid.
+GridColumn listColumn(const char* field, const char* title, int width, Qt::Alignment alignment = {});
+
+// An action whose output comes with its own piece of work: shown with its
+// caption, key and hint, and disabled until then.
+QAction* disabledAction(QWidget* window, const QString& caption, const QString& toolText, QKeySequence key,
+                        const QString& hint);
+
+}  // namespace molvik

@@ -1,0 +1,330 @@
+#include "masters/ui/tf_cust_list.h"
+#include "masters/ui/tf_custmor.h"
+#include "masters/ui/tf_custmor_sub.h"
+#include "masters/ui/tf_gyosya_list.h"
+#include "masters/ui/tf_gyosya_sub.h"
+#include "masters/ui/tf_syain.h"
+
+#include "db/dm_db_lookup.h"
+#include "db/schema.h"
+#include "db/upgrade.h"
+#include "kit/ui/data_grid.h"
+#include "kit/ui/reading_tab_bar.h"
+#include "kit/ui/tests/answering_prompter.h"
+#include "kit/ui/tests/modal_answerer.h"
+#include "masters/ui/tests/typing.h"
+#include "settings/settings_record.h"
+#include "settings/settings_store.h"
+#include "testsupport/temp_database.h"
+#include "testsupport/temp_env.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace molvik {
+namespace {
+
+using test::Shown;
+
+class PeopleWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        createBaseTables(db.connection);
+        insertShippedRows(db.connection);
+        ASSERT_TRUE(SchemaUpgrade(db.connection, {}).UpgradeSchema().ok);
+        settings.GRIDPass = env.path(QStringLiteral("grid"));
+    }
+
+    void addCustomer(const QString& id, const QString& code, const QString& name, const QString& reading = {},
+                     const QString& yubin = {})
+    {
+        executeInOwnTransaction(db.connection,
+                                QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME, CUST_NAME_KANA, YUBIN)"
+                                               " VALUES (?, ?, ?, ?, ?)"),
+                                {id, code, name, reading, yubin});
+    }
+
+    void addGyosya(const QString& id, const QString& code, const QString& name, bool employee,
+                   const QVariant& retired = {})
+    {
+        executeInOwnTransaction(db.connection,
+                                QStringLiteral("INSERT INTO T_GYOSYA (GYOSYA_ID, GYOSYA_CD, GYOSYA_NAME, GYOSYA_NAME_S,"
+                                               " SYAIN_FLG, TAISYOKU, LIST_FLG, K410) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                {id, code, name, name, employee ? QStringLiteral("1") : QStringLiteral("0"), retired,
+                                 QStringLiteral("●"), QStringLiteral("●")});
+    }
+
+    QStringList stored(const QString& sql, const Params& params = {})
+    {
+        Transaction transaction(db.connection);
+        Statement statement(transaction, sql);
+        statement.open(params);
+        QStringList values;
+        while (statement.fetch())
+            values << statement.value(0).toString();
+        return values;
+    }
+
+    static QStringList shown(ClientDataset& dataset, const char* field)
+    {
+        QStringList values;
+        for (int row = 0; row < dataset.rowCount(); ++row)
+            values << dataset.valueAt(row, dataset.field(QLatin1String(field))).toString();
+        return values;
+    }
+
+    template <class Window>
+    std::unique_ptr<Window> openWindow()
+    {
+        auto window = std::make_unique<Window>(masters);
+        window->resize(900, 500);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->activated();
+        return window;
+    }
+
+    static void clickTitle(DataGrid* grid, const char* field)
+    {
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            if (grid->fieldOf(column) == QLatin1String(field)) {
+                QHeaderView* header = grid->horizontalHeader();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no column " << field;
+    }
+
+    test::TempDatabase db;
+    test::TempEnv env;
+    SettingsRecord settings;
+    SettingsStore store{env.path(QStringLiteral("program"))};
+    test::AnsweringPrompter prompter;
+    TDM_db_lookup lookup;
+    MasterWindowContext masters{WindowContext{settings, store, prompter}, db.connection, lookup};
+};
+
+TEST_F(PeopleWindowTest, ANewCustomerTypedInTheDialogIsStoredUpperCasedAndTrimmedAndShown)
+{
+    lookup.Master_Open(db.connection);
+    auto window = openWindow<TF_custmor>();
+    EXPECT_EQ(window->statusText(1), QStringLiteral("0 件"));
+    test::ModalAnswerer<TF_custmor_sub> user({[](TF_custmor_sub& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("顧客登録"));
+        auto* code = static_cast<QLineEdit*>(dialog.fieldEditor(QStringLiteral("CUST_CD")));
+        EXPECT_EQ(dialog.focusWidget(), code);
+        QTest::keyClicks(code, QStringLiteral(" a1 "));
+        EXPECT_EQ(code->text(), QStringLiteral(" A1 "));
+        test::commitText(dialog.fieldEditor(QStringLiteral("CUST_NAME")), QStringLiteral("髙橋建設"));
+        dialog.commitButton()->click();
+    }});
+    QTest::keyClick(window->grid(), Qt::Key_F1);
+    ASSERT_TRUE(user.done());
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT CUST_CD || CUST_NAME || CUST_NAME_S FROM T_CUSTMOR")),
+              QStringList{QStringLiteral("A1髙橋建設髙橋建設")});
+    EXPECT_EQ(window->statusText(1), QStringLiteral("1 件"));
+    EXPECT_EQ(window->currentId(), QStringLiteral("0000000001"));
+    EXPECT_EQ(lookup.CDS_T_CUSTMOR.rowCount(), 1) << "the shared customer list is read again";
+}
+
+TEST_F(PeopleWindowTest, TheDialogRefusesInOrderAndNumbersTheCodeOnF4)
+{
+    addCustomer(QStringLiteral("0000000001"), QStringLiteral("0009"), QStringLiteral("一"));
+    addCustomer(QStringLiteral("0000000002"), QStringLiteral("0010"), QStringLiteral("二"));
+    TF_custmor_sub dialog(masters.window, db.connection, QString(), EditMode::New);
+    dialog.show();
+    auto* code = static_cast<QLineEdit*>(dialog.fieldEditor(QStringLiteral("CUST_CD")));
+    QWidget* name = dialog.fieldEditor(QStringLiteral("CUST_NAME"));
+
+    dialog.commitButton()->click();
+    EXPECT_EQ(prompter.shown.back(), (Shown{QStringLiteral("warning"), QStringLiteral("コードNoを入力して下さい。")}));
+    EXPECT_EQ(dialog.focusWidget(), code);
+    QTest::keyClicks(code, QStringLiteral("0010"));
+    dialog.commitButton()->click();
+    EXPECT_EQ(prompter.shown.back(), (Shown{QStringLiteral("warning"), QStringLiteral("顧客名を入力してください。")}));
+    EXPECT_EQ(dialog.focusWidget(), name);
+    test::commitText(name, QStringLiteral("三"));
+    dialog.commitButton()->click();
+    EXPECT_EQ(prompter.shown.back(),
+              (Shown{QStringLiteral("warning"), QStringLiteral("No： 0010 はすでに登録されています。")}));
+    EXPECT_EQ(dialog.focusWidget(), code);
+    EXPECT_TRUE(dialog.isVisible());
+
+    prompter.answer = Answer::Yes;
+    QTest::keyClick(code, Qt::Key_F4);
+    EXPECT_EQ(prompter.shown.back(),
+              (Shown{QStringLiteral("question"), QStringLiteral("コードNoを採番します。よろしいですか？")}));
+    EXPECT_EQ(code->text(), QStringLiteral("0011"));
+    EXPECT_EQ(code->cursorPosition(), 4);
+    dialog.commitButton()->click();
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_EQ(stored(QStringLiteral("SELECT CUST_CD FROM T_CUSTMOR WHERE CUST_ID = ?"), {dialog.savedId()}),
+              QStringList{QStringLiteral("0011")});
+
+    addCustomer(QStringLiteral("0000000009"), QStringLiteral("A1"), QStringLiteral("英字"));
+    TF_custmor_sub other(masters.window, db.connection, QString(), EditMode::New);
+    other.show();
+    auto* otherCode = static_cast<QLineEdit*>(other.fieldEditor(QStringLiteral("CUST_CD")));
+    QTest::keyClick(otherCode, Qt::Key_F4);
+    EXPECT_EQ(prompter.shown.back(),
+              (Shown{QStringLiteral("warning"), QStringLiteral("コードNoが数字のみでないため、自動採番することができません。")}));
+    EXPECT_TRUE(otherCode->text().isEmpty());
+}
+
+TEST_F(PeopleWindowTest, ReadingTabsAndTitleClicksNarrowAndOrderTheCustomerList)
+{
+    addCustomer(QStringLiteral("0000000001"), QStringLiteral("1"), QStringLiteral("髙橋建設"), QStringLiteral("たかはし"),
+                QStringLiteral("300-0000"));
+    addCustomer(QStringLiteral("0000000002"), QStringLiteral("2"), QStringLiteral("㈱パール"), QStringLiteral("ぱーる"),
+                QStringLiteral("100-0000"));
+    addCustomer(QStringLiteral("0000000003"), QStringLiteral("3"), QStringLiteral("ハヤシ"), QStringLiteral("ハヤシ"),
+                QStringLiteral("200-0000"));
+    lookup.Master_Open(db.connection);
+    auto window = openWindow<TF_custmor>();
+    ClientDataset& list = window->list();
+    EXPECT_EQ(shown(list, "CUST_CD"), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(list.currentRow(), 2) << "a first load stands on the last row";
+
+    ReadingTabBar* tabs = window->readingTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());   // は
+    EXPECT_EQ(shown(list, "CUST_CD"), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(window->statusText(0), QStringLiteral("抽出中"));
+    QTest::keyClick(window->grid(), Qt::Key_F6);
+    EXPECT_EQ(shown(list, "CUST_CD").size(), 3) << "katakana readings only under 全";
+    EXPECT_EQ(window->statusText(0), QString());
+
+    clickTitle(window->grid(), "ADDRESS");
+    EXPECT_EQ(window->sortClause(), QStringLiteral("YUBIN"));
+    EXPECT_EQ(shown(list, "CUST_CD"), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
+    clickTitle(window->grid(), "ADDRESS");
+    EXPECT_EQ(window->sortClause(), QStringLiteral("YUBIN DESC"));
+    EXPECT_EQ(shown(list, "CUST_CD"), (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2")}));
+    clickTitle(window->grid(), "CUST_NAME");
+    EXPECT_EQ(window->sortClause(), QStringLiteral("CUST_NAME_KANA"));
+}
+
+TEST_F(PeopleWindowTest, DeletingACustomerAsksThenRemovesOnlyTheCustomer)
+{
+    addCustomer(QStringLiteral("0000000001"), QStringLiteral("1"), QStringLiteral("山田"));
+    executeInOwnTransaction(db.connection, QStringLiteral("INSERT INTO T_MITSUMORI (M_ID, CUST_ID, CUST_NAME)"
+                                                          " VALUES ('0000000001', '0000000001', ?)"),
+                            {QStringLiteral("山田")});
+    lookup.Master_Open(db.connection);
+    auto window = openWindow<TF_custmor>();
+    prompter.answer = Answer::Yes;
+    QTest::keyClick(window->grid(), Qt::Key_F3);
+    const std::vector<Shown> asked{{QStringLiteral("question"), QStringLiteral("選択している顧客を削除してよろしいですか？")}};
+    EXPECT_EQ(prompter.shown, asked);
+    EXPECT_TRUE(stored(QStringLiteral("SELECT CUST_ID FROM T_CUSTMOR")).isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT CUST_NAME FROM T_MITSUMORI")), QStringList{QStringLiteral("山田")});
+    EXPECT_EQ(window->statusText(1), QStringLiteral("0 件"));
+    EXPECT_FALSE(window->A_DELETE->isEnabled());
+}
+
+TEST_F(PeopleWindowTest, ThePickListNarrowsByCodeAndTabAndChoosesByEnter)
+{
+    addCustomer(QStringLiteral("0000000001"), QStringLiteral("A1"), QStringLiteral("髙橋建設"), QStringLiteral("たかはし"));
+    addCustomer(QStringLiteral("0000000002"), QStringLiteral("A2"), QStringLiteral("㈱パール"), QStringLiteral("ぱーる"));
+    addCustomer(QStringLiteral("0000000003"), QStringLiteral("B1"), QStringLiteral("浜田"), QStringLiteral("はまだ"));
+    TF_cust_list list(masters.window, db.connection, {});
+    ASSERT_TRUE(list.load());
+    list.show();
+    QTest::keyClicks(list.codeBox(), QStringLiteral("a"));
+    EXPECT_EQ(list.codeBox()->text(), QStringLiteral("A"));
+    EXPECT_EQ(shown(list.dataset(), "CUST_CD"), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(list.statusText(0), QStringLiteral("2 件"));
+    QTest::mouseClick(list.readingTabs(), Qt::LeftButton, {}, list.readingTabs()->tabRect(6).center());   // は
+    EXPECT_EQ(shown(list.dataset(), "CUST_CD"), QStringList{QStringLiteral("A2")});
+    list.findChild<QPushButton*>(QStringLiteral("B_CLEAR"))->click();
+    EXPECT_EQ(shown(list.dataset(), "CUST_CD"), (QStringList{QStringLiteral("A2"), QStringLiteral("B1")}));
+    list.grid()->setFocus();
+    QTest::keyClick(list.grid(), Qt::Key_Down);
+    QTest::keyClick(list.grid(), Qt::Key_Return);
+    EXPECT_TRUE(list.chosen());
+    EXPECT_EQ(list.chosenId(), QStringLiteral("0000000003"));
+    EXPECT_EQ(list.chosenValue(QStringLiteral("CUST_NAME")).toString(), QStringLiteral("浜田"));
+}
+
+TEST_F(PeopleWindowTest, RetiredEmployeesAreRedAndOneInChargeOfAnEstimateStays)
+{
+    addGyosya(QStringLiteral("0000000001"), QStringLiteral("1"), QStringLiteral("担当"), true);
+    addGyosya(QStringLiteral("0000000002"), QStringLiteral("2"), QStringLiteral("退職者"), true, QStringLiteral("退職"));
+    addGyosya(QStringLiteral("0000000003"), QStringLiteral("3"), QStringLiteral("業者"), false);
+    executeInOwnTransaction(db.connection,
+                            QStringLiteral("INSERT INTO T_MITSUMORI (M_ID, TANTO_ID) VALUES ('0000000001', '0000000001')"));
+    lookup.Master_Open(db.connection);
+    auto window = openWindow<TF_syain>();
+    ClientDataset& list = window->list();
+    EXPECT_EQ(shown(list, "GYOSYA_CD"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    const auto& colour = window->grid()->rowDelegate().textColor;
+    int retired = 0;
+    for (int column = 0; column < window->grid()->model()->columnCount(); ++column) {
+        if (window->grid()->fieldOf(column) == QLatin1String("TAISYOKU"))
+            retired = column;
+    }
+    EXPECT_EQ(colour(window->grid()->model()->index(1, retired)), QColor(Qt::red));
+    EXPECT_FALSE(colour(window->grid()->model()->index(0, retired)).isValid());
+
+    list.setCurrentRow(0);
+    prompter.answer = Answer::Yes;
+    QTest::keyClick(window->grid(), Qt::Key_F3);
+    const std::vector<Shown> refused{{QStringLiteral("warning"), QStringLiteral("見積書で使用されているので削除できません。")}};
+    EXPECT_EQ(prompter.shown, refused);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_GYOSYA")), QStringList{QStringLiteral("3")});
+}
+
+TEST_F(PeopleWindowTest, ANewVendorTakesTheNextIdAsCodeAndCannotTakeAnEmployeesName)
+{
+    for (int i = 1; i <= 11; ++i)
+        addGyosya(QStringLiteral("%1").arg(i, 10, 10, QChar(u'0')), QStringLiteral("E%1").arg(i),
+                  QStringLiteral("社員%1").arg(i), true);
+    lookup.Master_Open(db.connection);
+    auto window = openWindow<TF_gyosya>();
+    test::ModalAnswerer<TF_gyosya_sub> user({[this](TF_gyosya_sub& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("業者登録"));
+        EXPECT_EQ(dialog.focusWidget(), dialog.fieldEditor(QStringLiteral("GYOSYA_NAME_KANA")))
+            << dialog.focusWidget()->objectName().toStdString();
+        test::commitText(dialog.fieldEditor(QStringLiteral("GYOSYA_NAME_S")), QStringLiteral("社員3"));
+        test::commitText(dialog.fieldEditor(QStringLiteral("GYOSYA_NAME")), QStringLiteral("株式会社十二"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("CB_K420"))->click();
+        dialog.commitButton()->click();
+        EXPECT_EQ(prompter.shown.back(), (Shown{QStringLiteral("warning"), QStringLiteral("社員3 はすでに登録されています。")}));
+        EXPECT_EQ(dialog.focusWidget(), dialog.fieldEditor(QStringLiteral("GYOSYA_NAME_S")));
+        auto* shortName = static_cast<QLineEdit*>(dialog.fieldEditor(QStringLiteral("GYOSYA_NAME_S")));
+        shortName->selectAll();
+        test::commitText(shortName, QStringLiteral("十二工業"));
+        dialog.commitButton()->click();
+    }});
+    QTest::keyClick(window->grid(), Qt::Key_F1);
+    ASSERT_TRUE(user.done());
+    EXPECT_EQ(stored(QStringLiteral("SELECT GYOSYA_ID || '|' || GYOSYA_CD || '|' || GYOSYA_NAME_S || '|' ||"
+                                    " COALESCE(K410, '') || COALESCE(K420, '') || LIST_FLG || KEISYO FROM T_GYOSYA"
+                                    " WHERE SYAIN_FLG = '0'")),
+              QStringList{QStringLiteral("0000000012|12|十二工業|●●御中")});
+    EXPECT_EQ(window->currentId(), QStringLiteral("0000000012"));
+    EXPECT_TRUE(window->A_EXCEL->isEnabled());
+
+    TF_gyosya_list pick(masters.window, db.connection, {});
+    pick.setCategory(CostCategory::Subcontracting);
+    ASSERT_TRUE(pick.load());
+    EXPECT_EQ(pick.vendorCount(), 1);
+    pick.show();
+    QTest::mouseClick(pick.categoryButton(CostCategory::Expenses), Qt::LeftButton);
+    EXPECT_EQ(pick.vendorCount(), 0);
+}
+
+}  // namespace
+}  // namespace molvik

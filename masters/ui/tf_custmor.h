@@ -1,0 +1,44 @@
+#pragma once
+
+#include "masters/customer.h"
+#include "masters/ui/master_list_window.h"
+
+namespace molvik {
+
+// The customer list window "顧客" (form F_custmor): every customer, read-only,
+// narrowed by the reading tabs and sorted by title clicks (names by their
+// reading, the address by postal code). New and changed customers go
+// through the customer edit dialog; deleting a customer leaves the
+// estimates that name it as they are. Excel出力, 一覧表, 宛名ラベル and
+// インポート stay disabled until their outputs exist.
+class TF_custmor : public MasterListWindow {
+    Q_OBJECT
+public:
+    explicit TF_custmor(const MasterWindowContext& context, QWidget* parent = nullptr);
+    ~TF_custmor() override;
+
+    QString currentId() const override;
+    QString sortClause() const { return sortField_ + sortDirection_; }
+
+    QAction* const A_EXCEL;
+    QAction* const A_P_ICHIRAN;
+    QAction* const A_P_LABEL;
+    QAction* const A_IMPORT;
+
+    static const QString kForm;   // "F_custmor"
+
+protected:
+    void query(const QString& tab) override;
+    bool moveToId(const QString& id) override;
+    QString runEditor(const QString& id, EditMode mode) override;
+    bool deleteCurrent() override;
+    void refreshLookup() override;
+    void writeCsv(const QString& path) override;
+    QString sortColumnFor(const QString& field) const override;
+    bool refreshesOnActivation() const override { return false; }
+
+private:
+    CustomerList customers_;
+};
+
+}  // namespace molvik
