@@ -624,7 +624,7 @@ std::vector<Step> upgradeSteps(const UpgradeEnvironment& environment)
     // The cost categories a vendor serves ("●" each), which the vendor pick
     // list of a breakdown line selects by; the vendor dialog edits them.
     const QString gyosya = QStringLiteral("T_GYOSYA");
-    steps.push_back({29, probe("SELECT K410 FROM T_GYOSYA WHERE GYOSYA_ID IS NULL"), {},
+    steps.push_back({29, {}, {},
                      {addColumn(gyosya, QStringLiteral("K410"), QStringLiteral("VARCHAR(1)")),
                       addColumn(gyosya, QStringLiteral("K420"), QStringLiteral("VARCHAR(1)")),
                       addColumn(gyosya, QStringLiteral("K450"), QStringLiteral("VARCHAR(1)"))},
