@@ -71,8 +71,12 @@ QString PickListFrame::statusText(int panel) const
 void PickListFrame::updateCount()
 {
     const ClientDataset* dataset = grid_->dataset();
-    const int rows = dataset && dataset->isActive() ? dataset->rowCount() : 0;
-    panels_[0]->setText(QLocale(QLocale::Japanese, QLocale::Japan).toString(rows) + QStringLiteral(" 件"));
+    showCount(dataset && dataset->isActive() ? dataset->rowCount() : 0);
+}
+
+void PickListFrame::showCount(qint64 count)
+{
+    panels_[0]->setText(QLocale(QLocale::Japanese, QLocale::Japan).toString(count) + QStringLiteral(" 件"));
 }
 
 bool PickListFrame::mayChange()
@@ -108,6 +112,7 @@ void PickListFrame::sortBy(const QString& clickedField)
 
 void PickListFrame::showEvent(QShowEvent* event)
 {
+    chosen_ = false;
     if (!placed_)
         restorePlacement();
     QDialog::showEvent(event);

@@ -51,13 +51,16 @@ public:
     // The text of status panel 0 (the count) or 1 (the hint).
     QString statusText(int panel) const;
     void updateCount();
+    // A count the window has from elsewhere (a list read in packets).
+    void showCount(qint64 count);
 
     // The test behind mayChange(): whether the master's main-window action is
     // enabled. Without one, changes are allowed.
     void setRights(std::function<bool()> allowed) { allowed_ = std::move(allowed); }
     bool mayChange();
 
-    // A row was chosen; the caller reads it from the dataset's current row.
+    // A row was chosen in this showing; the caller reads it from the
+    // dataset's current row.
     bool chosen() const { return chosen_; }
 
     void done(int result) override;
