@@ -2,6 +2,7 @@
 #include "common/prompter.h"
 #include "app/session.h"
 #include "cli/estimate_commands.h"
+#include "cli/import_command.h"
 #include "common/error.h"
 #include "db/upgrade.h"
 
@@ -142,6 +143,17 @@ int estimate(const Options& options)
     return runEstimateCommand(session, options.args, out(), err());
 }
 
+// CSV import of materials, customers or employees.
+int import(const Options& options)
+{
+    ImportArguments args;
+    if (!parseImportArguments(options.args, args))
+        return usage();
+    Session session;
+    startUp(session, options);
+    return runImportCommand(session.DM_db_m.SQLC_DB, args, out(), err());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -155,6 +167,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("version"), {"version                 start up, then print program and Firebird versions", version}},
         {QStringLiteral("db-info"), {"db-info                 server version, ODS and attached users", dbInfo}},
         {QStringLiteral("estimate"), {"estimate SUBCOMMAND     estimates, with the subcommands below", estimate}},
+        {QStringLiteral("import"), {"import KIND FILE --map  CSV import of materials, customers or employees", import}},
     };
     return table;
 }
@@ -167,6 +180,7 @@ int usage()
     err() << "estimate subcommands:\n";
     for (const QString& line : estimateUsage())
         err() << "  " << line << '\n';
+    err() << "import:\n  " << importUsage() << '\n';
     return 2;
 }
 
