@@ -58,9 +58,9 @@ void PickListFrame::setUpGrid(ClientDataset& dataset, const std::vector<GridColu
     grid_->showDataset(dataset, layout_.columns(designed));
 }
 
-void PickListFrame::addAboveGrid(QWidget* widget)
+void PickListFrame::addAboveGrid(QWidget* widget, int stretch)
 {
-    column_->insertWidget(column_->indexOf(grid_), widget);
+    column_->insertWidget(column_->indexOf(grid_), widget, stretch);
 }
 
 QString PickListFrame::statusText(int panel) const

@@ -45,8 +45,10 @@ public:
     DataGrid* grid() const { return grid_; }
     const SavedGridLayout& gridLayout() const { return layout_; }
 
-    // Filter boxes and tool bars go above the grid, in the order added.
-    void addAboveGrid(QWidget* widget);
+    // Filter boxes and tool bars go above the grid, in the order added; a
+    // stretch above 0 lets the widget grow with the window (a pane that
+    // takes the grid in).
+    void addAboveGrid(QWidget* widget, int stretch = 0);
     QStatusBar* statusBar() const { return statusBar_; }
     // The text of status panel 0 (the count) or 1 (the hint).
     QString statusText(int panel) const;

@@ -196,7 +196,7 @@ void TF_buzai_list::layOut()
     addAboveGrid(tools);
 
     auto* splitter = new QSplitter(this);
-    addAboveGrid(splitter);
+    addAboveGrid(splitter, 1);
 
     auto* left = new QWidget(splitter);
     auto* leftColumn = new QVBoxLayout(left);
