@@ -232,6 +232,9 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
 
 BreakdownPage::~BreakdownPage()
 {
+    // The grids are destroyed after this body; focus moving off them then
+    // must not reach updateActions().
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     module_.workingSet.tree.nodeChanged = nullptr;
 }
 
