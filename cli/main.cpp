@@ -5,6 +5,7 @@
 #include "cli/estimate_commands.h"
 #include "cli/zip_commands.h"
 #include "cli/master_commands.h"
+#include "cli/import_command.h"
 #include "common/error.h"
 #include "db/firebird_root.h"
 #include "db/upgrade.h"
@@ -214,6 +215,17 @@ std::function<int(const Options&)> masterList(const char* name)
     };
 }
 
+// CSV import of materials, customers or employees.
+int import(const Options& options)
+{
+    ImportArguments args;
+    if (!parseImportArguments(options.args, args))
+        return wrongUsage();
+    Session session;
+    startUp(session, options);
+    return runImportCommand(session.DM_db_m.SQLC_DB, args, out(), err());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -236,6 +248,7 @@ const std::map<QString, Command>& commands()
                                       masterList("employee")}},
         {QStringLiteral("vendor"), {"vendor list             GYOSYA_ID, GYOSYA_CD, short name, reading, postal code, address",
                                     masterList("vendor")}},
+        {QStringLiteral("import"), {"import KIND FILE --map  CSV import of materials, customers or employees", import}},
     };
     return table;
 }
@@ -252,6 +265,7 @@ void printUsage(QTextStream& stream)
     stream << "zip subcommands:\n";
     for (const QString& line : zipUsage())
         stream << "  " << line << '\n';
+    stream << "import:\n  " << importUsage() << '\n';
     stream.flush();
 }
 

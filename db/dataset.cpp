@@ -377,6 +377,11 @@ struct ClientDataset::Impl {
     QHash<QString, int> keyIndex;
     bool keyIndexFresh = false;
 
+    // The cursor of a dataset read in packets; null once every row is read.
+    std::unique_ptr<Transaction> packetTransaction;
+    std::unique_ptr<Statement> packetStatement;
+    int packetRows = 0;
+
     // Visible row number of each stored row, rebuilt when `visible` has
     // changed since.
     quint64 visibleGeneration = 0;
@@ -439,8 +444,15 @@ struct ClientDataset::Impl {
                 fieldByName.insert(fields[size_t(i)].name, i);
     }
 
+    void closeCursor()
+    {
+        packetStatement.reset();
+        packetTransaction.reset();
+    }
+
     void reset()
     {
+        closeCursor();
         fields.clear();
         fieldByName.clear();
         rows.clear();
@@ -528,6 +540,48 @@ struct ClientDataset::Impl {
     }
 
     int currentStored() const { return current < 0 ? -1 : visible[size_t(current)]; }
+
+    void defineFields(const Statement& statement)
+    {
+        std::vector<FieldDef> defs;
+        for (const Column& c : statement.columns()) {
+            FieldDef def;
+            def.name = c.name;
+            def.type = c.type;
+            def.table = c.relation;
+            def.column = c.field;
+            def.byteLength = c.byteLength;
+            defs.push_back(def);
+        }
+        defs.insert(defs.end(), computed.begin(), computed.end());
+        setFields(std::move(defs));
+    }
+
+    // Stores the statement's current row.
+    void readRow(const Statement& statement)
+    {
+        const int columnCount = int(statement.columns().size());
+        QVariantList& values = rows.emplace_back().values;
+        values.reserve(qsizetype(fields.size()));
+        for (int i = 0; i < columnCount; ++i)
+            values.append(statement.value(i));
+        values.resize(qsizetype(fields.size()));
+        if (q.calcFields)
+            q.calcFields(q, values);
+    }
+
+    // Up to `count` rows from the packet cursor into `rows`; the cursor is
+    // closed after its last row.
+    void readPacket(int count)
+    {
+        for (int n = 0; n < count; ++n) {
+            if (!packetStatement->fetch()) {
+                closeCursor();
+                return;
+            }
+            readRow(*packetStatement);
+        }
+    }
 
     static int indexIn(const std::vector<int>& list, int value)
     {
@@ -661,31 +715,10 @@ void ClientDataset::open(Transaction& transaction, const QString& sql, const Par
     d.reset();
     try {
         Statement statement(transaction, sql);
-        std::vector<FieldDef> defs;
-        for (const Column& c : statement.columns()) {
-            FieldDef def;
-            def.name = c.name;
-            def.type = c.type;
-            def.table = c.relation;
-            def.column = c.field;
-            def.byteLength = c.byteLength;
-            defs.push_back(def);
-        }
-        defs.insert(defs.end(), d.computed.begin(), d.computed.end());
-        d.setFields(std::move(defs));
-
-        const int columnCount = int(statement.columns().size());
-        const qsizetype fieldCount = qsizetype(d.fields.size());
+        d.defineFields(statement);
         statement.open(params, Statement::Fetching::Background);
-        while (statement.fetch()) {
-            QVariantList& values = d.rows.emplace_back().values;
-            values.reserve(fieldCount);
-            for (int i = 0; i < columnCount; ++i)
-                values.append(statement.value(i));
-            values.resize(fieldCount);
-            if (calcFields)
-                calcFields(*this, values);
-        }
+        while (statement.fetch())
+            d.readRow(statement);
     } catch (...) {
         d.reset();
         if (wasActive)
@@ -694,6 +727,65 @@ void ClientDataset::open(Transaction& transaction, const QString& sql, const Par
     }
     d.startBrowsing();
     d.notifyReset();
+}
+
+void ClientDataset::openPackets(Connection& connection, const QString& sql, const Params& params, int packetRows)
+{
+    Impl& d = *impl_;
+    const bool wasActive = d.active;
+    d.reset();
+    try {
+        d.packetRows = std::max(1, packetRows);
+        d.packetTransaction = std::make_unique<Transaction>(connection);
+        d.packetStatement = std::make_unique<Statement>(*d.packetTransaction, sql);
+        d.defineFields(*d.packetStatement);
+        d.packetStatement->open(params);
+        d.readPacket(d.packetRows);
+    } catch (...) {
+        d.reset();
+        if (wasActive)
+            d.notifyReset();
+        throw;
+    }
+    d.startBrowsing();
+    d.notifyReset();
+}
+
+bool ClientDataset::canFetchMore() const
+{
+    return impl_->packetStatement != nullptr;
+}
+
+void ClientDataset::fetchMore()
+{
+    Impl& d = *impl_;
+    if (!d.packetStatement)
+        return;
+    const int firstStored = int(d.rows.size());
+    try {
+        d.readPacket(d.packetRows);
+    } catch (...) {
+        d.closeCursor();
+        throw;
+    }
+    const int firstVisible = int(d.visible.size());
+    for (int stored = firstStored; stored < int(d.rows.size()); ++stored) {
+        d.order.push_back(stored);
+        Row& row = d.rows[size_t(stored)];
+        row.hidden = !d.accepts(row);
+        if (!row.hidden)
+            d.visible.push_back(stored);
+    }
+    ++d.visibleGeneration;
+    if (int(d.visible.size()) > firstVisible) {
+        const bool wasEmpty = d.current < 0;
+        if (wasEmpty)
+            d.current = 0;
+        if (!d.disabled)
+            emit rowsInserted(firstVisible, int(d.visible.size()) - 1);
+        if (wasEmpty)
+            d.notifyCurrent();
+    }
 }
 
 void ClientDataset::createDataset(const std::vector<FieldDef>& fields)

@@ -95,6 +95,14 @@ public:
     // hook for every row read and again whenever a row's values change.
     void addComputedField(const QString& name, FieldType type);
     void open(Transaction& transaction, const QString& sql, const Params& params = {});
+    // Reads in packets, so that a long list shows at once: the first
+    // `packetRows` rows now, the next packet on each fetchMore(). The cursor
+    // keeps a read transaction of its own open on `connection` until its last
+    // row is read or the dataset is closed or opened again. Rows fetched
+    // later join the end of the dataset order, filtered like the others.
+    void openPackets(Connection& connection, const QString& sql, const Params& params, int packetRows);
+    bool canFetchMore() const;
+    void fetchMore();
     // An empty dataset with the given fields, for rows made in memory.
     void createDataset(const std::vector<FieldDef>& fields);
     void close();

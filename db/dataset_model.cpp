@@ -272,6 +272,22 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataset_.canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    try {
+        dataset_.fetchMore();
+    } catch (const Error& error) {
+        lastError_ = error.message();
+    }
+}
+
 void DatasetModel::onRowsInserted(int first, int last)
 {
     pendingFirst_ = first;

@@ -348,3 +348,38 @@ TEST(Cli, CustomerEmployeeAndVendorListsPrintOneRecordALine)
     EXPECT_EQ(list("vendor"), QStringLiteral("0000000002\t2\t鈴木工業\t\t\t \n"));
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("vendor")}).exitCode, 2);
 }
+
+TEST(Cli, MaterialsImportPrintsItsCountOrTheBadRowWithNothingImported)
+{
+    test::TempEnv env;
+    const QStringList databases{QStringLiteral("--db"), env.path(QStringLiteral("data/DATA.FDB")), QStringLiteral("--zip"),
+                                env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
+    const auto write = [&](const QString& name, const QString& text) {
+        const QString path = env.path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cp932::encode(text));
+        return path;
+    };
+    const QString good = write(QStringLiteral("good.csv"), QStringLiteral("コード,項目,単価\r\nA1,型枠,\"1,234\"\r\nA2,髙橋式,\r\n"));
+    const QString bad = write(QStringLiteral("bad.csv"), QStringLiteral("A1,型枠,10\r\nA2,鉄筋,十円\r\n"));
+    const auto import = [&](const QString& file, const QStringList& options) {
+        return cli(databases + QStringList{QStringLiteral("import"), QStringLiteral("materials"), file} + options);
+    };
+    const QStringList map{QStringLiteral("--map"), QStringLiteral("1=BUZAI_CD,2=KOMOKU_NAME,3=M_TANKA")};
+
+    const CliRun refused = import(bad, map + QStringList{QStringLiteral("--no-title")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("「十円」は数値として読めません。\r\n\r\n2行　見積単価のデータを読込めません。"
+                                          "\r\n\r\nデータ：　十円\n"));
+    EXPECT_EQ(refused.out, QString());
+
+    const CliRun imported = import(good, map + QStringList{QStringLiteral("--category"), QStringLiteral("0000000001")});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out, QStringLiteral("2\n"));
+
+    EXPECT_EQ(import(good, {}).exitCode, 2);
+    const CliRun unknown = import(good, {QStringLiteral("--map"), QStringLiteral("1=CUST_CD")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err, QStringLiteral("項目「CUST_CD」は部材の取込み項目にありません。\n"));
+}

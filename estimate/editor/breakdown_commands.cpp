@@ -3,11 +3,15 @@
 #include "common/prompter.h"
 #include "settings/settings_record.h"
 #include "kit/ui/window_context.h"
+#include "db/dm_db_lookup.h"
 #include "estimate/editor/line_dialogs.h"
 #include "estimate/editor/tf_calculator.h"
 #include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/ui/tf_word_list.h"
+#include "materials/records.h"
+#include "materials/ui/tf_buzai_list.h"
+#include "materials/ui/tf_buzai_sub.h"
 
 #include <QAction>
 #include <QApplication>
@@ -396,6 +400,8 @@ void BreakdownPage::pickList()
     const QString field = currentField();
     const bool breakdown = node->data().PAGE_KUBUN == kubun::kBreakdown;
     WordListKind kind;
+    if (field == QLatin1String("KOMOKU_NO") && breakdown)
+        return chooseMaterial();
     if (field == QLatin1String("KOMOKU_NAME") && breakdown)
         kind = WordListKind::Komoku;
     else if (field == QLatin1String("SHIYO") && breakdown)
@@ -407,7 +413,7 @@ void BreakdownPage::pickList()
     else if (MitsumoriLineCommands::isNumberColumn(field))
         return calculator();
     else
-        return;   // the materials list comes with its own window
+        return;
     postPending();
     TF_word_list list(kind, context_, connection_, this);
     const RowId row = module_.workingSet.rowOf(node);
@@ -417,6 +423,84 @@ void BreakdownPage::pickList()
     LineGrid* grid = currentGrid();
     grid->model()->setData(grid->currentIndex(), list.chosenWord());
     nextCell();
+}
+
+TF_buzai_list& BreakdownPage::materialsList()
+{
+    if (!materials_) {
+        materials_ = std::make_unique<TF_buzai_list>(context_, connection_, this);
+        materials_->writeContinuously = [this](const QVariantMap& values, bool afterPrevious) {
+            writeNextMaterial(values, afterPrevious);
+        };
+        materials_->categoriesChanged = [this] { lookup_.refresh(connection_, lookup_.CDS_T_B_KUBUN); };
+    }
+    return *materials_;
+}
+
+void BreakdownPage::chooseMaterial()
+{
+    MitsumoriNode* node = focused();
+    if (isEditing() || coverShown_ || !node || isSumLine(node->data()))
+        return;
+    postPending();
+    TF_buzai_list& list = materialsList();
+    if (exec(list) != QDialog::Accepted || !list.chosen())
+        return;
+    writeMaterial(list.chosenValues());
+}
+
+void BreakdownPage::writeMaterial(const QVariantMap& values)
+{
+    MitsumoriNode* node = focused();
+    if (!node)
+        return;
+    undoPoint();
+    reshape([&] { commands_->writeMaterial(node, values); });
+}
+
+// Continuous writing: the first material goes into the line focused when
+// the list was shown, each further one into a new line right after the
+// line last written.
+void BreakdownPage::writeNextMaterial(const QVariantMap& values, bool afterPrevious)
+{
+    MitsumoriNode* node = focused();
+    if (!node)
+        return;
+    if (afterPrevious) {
+        if (MitsumoriNode* next = node->nextSibling()) {
+            showLine(next);
+            insertLine();
+        } else {
+            appendLine();
+        }
+        if (focused() == node)
+            return;   // no line could be added (after a total line)
+    }
+    writeMaterial(values);
+}
+
+void BreakdownPage::registerMaterial()
+{
+    MitsumoriNode* node = focused();
+    if (isEditing() || coverShown_ || !node || isSumLine(node->data()))
+        return;
+    if (TF_buzai_sub::isOpen()) {
+        context_.prompter.message(MessageKind::Warning, TF_buzai_sub::alreadyOpenMessage());
+        return;
+    }
+    postPending();
+    const ClientDataset& lines = module_.workingSet.CDS_MITSUMORI_SUB;
+    const RowId row = module_.workingSet.rowOf(node);
+    QVariantMap values;
+    for (const QString& field : materialLineFields())
+        values.insert(field, lines.valueOf(row, lines.field(field)));
+    try {
+        TF_buzai_sub dialog(context_, connection_, rootCategoryId(), QString(), values,
+                            materialsList().categories(), EditMode::New, this);
+        exec(dialog);
+    } catch (const Error& error) {
+        context_.prompter.message(MessageKind::Error, error.message());
+    }
 }
 
 bool BreakdownPage::calculatorApplies() const

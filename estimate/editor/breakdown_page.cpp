@@ -13,6 +13,7 @@
 #include "estimate/model/flag_guard.h"
 #include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_module.h"
+#include "materials/ui/tf_buzai_list.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -270,8 +271,8 @@ void BreakdownPage::createActions()
     A_SYOKEIHI = action(QStringLiteral("諸経費"), {}, &BreakdownPage::expenseLine);
     A_SYOKEI = action(QStringLiteral("小計"), {}, &BreakdownPage::subtotal);
     A_GOKEI = action(QStringLiteral("合計"), {}, &BreakdownPage::total);
-    // The materials catalogue and the bulk tools come with their own windows.
-    A_BUZAI_LIST = action(QStringLiteral("部材リスト"), QKeySequence(Qt::Key_F6), nullptr);
+    A_BUZAI_LIST = action(QStringLiteral("部材リスト"), QKeySequence(Qt::Key_F6), &BreakdownPage::chooseMaterial);
+    // The bulk tools come with their own window.
     A_IKKATSU = action(QStringLiteral("一括設定"), QKeySequence(Qt::Key_F7), nullptr);
     A_COPY = action(QStringLiteral("複写"), QKeySequence(Qt::Key_F8), &BreakdownPage::copyFromAbove);
     A_MOVE_UP = action(QStringLiteral("行を上へ移動"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
@@ -285,7 +286,7 @@ void BreakdownPage::createActions()
     A_EDIT = action(QStringLiteral("編集"), {}, &BreakdownPage::editLine);
     A_SYOKEIHI_LOAD = action(QStringLiteral("諸経費行の修正"), {}, &BreakdownPage::editExpenseLine);
     A_TENKI_KUBUN_EDIT = action(QStringLiteral("下層金額の転記先を変更"), {}, &BreakdownPage::headingSettings);
-    A_BUZAI_APPEND = action(QStringLiteral("部材マスタへ登録"), {}, nullptr);
+    A_BUZAI_APPEND = action(QStringLiteral("部材マスタへ登録"), {}, &BreakdownPage::registerMaterial);
     A_CALCULATOR = action(QStringLiteral("電卓"), {}, &BreakdownPage::calculator);
     A_SERCH = action(QStringLiteral("検索"), QKeySequence(Qt::CTRL | Qt::Key_F), &BreakdownPage::openSearch);
     A_FULLEXPAND = action(QStringLiteral("ツリーをすべて展開"), {}, &BreakdownPage::expandAll);
@@ -299,8 +300,7 @@ void BreakdownPage::createActions()
     A_PRINT_COLOR = action(QStringLiteral("色 - 印刷"), {}, nullptr);
     A_TREE_KOMOKU = action(QStringLiteral("ツリーの表示項目"), {}, &BreakdownPage::chooseTreeTexts);
     A_TREE_KOMOKU->setToolTip(QStringLiteral("ツリーに表示する項目を設定します。"));
-    for (QAction* a : {A_BUZAI_LIST, A_IKKATSU, A_BUZAI_APPEND})
-        a->setEnabled(false);
+    A_IKKATSU->setEnabled(false);
     for (QAction* a : {A_TREE_VISIBLE, A_TOTAL_VISIBLE})
         a->setCheckable(true);
     A_TREE_VISIBLE->setChecked(true);
@@ -340,6 +340,8 @@ void BreakdownPage::updateActions()
     for (QAction* a : {A_INSERT, A_APPEND, A_DELETE, A_KEI_POPUP, A_SYOKEI, A_GOKEI, A_SYOKEIHI})
         a->setEnabled(line);
     A_LIST->setEnabled(line && !sumLine);
+    A_BUZAI_LIST->setEnabled(line && !sumLine);
+    A_BUZAI_APPEND->setEnabled(line && !sumLine);
     A_COPY->setEnabled(line && !sumLine);
     A_REC_COPY->setEnabled(line && !total);
     A_REC_PASTE->setEnabled(line && commands_->canPasteOver(node, copied_));

@@ -24,6 +24,7 @@ class LineTreeModel;
 class MitsumoriModule;
 class MitsumoriNode;
 class TDM_db_lookup;
+class TF_buzai_list;
 struct WindowContext;
 
 // The grid modes: which columns the right grid shows.
@@ -92,6 +93,8 @@ public:
 
     const std::vector<CopiedLine>& copiedLines() const { return copied_; }
     MitsumoriLineCommands& lineCommands() { return *commands_; }
+    // The materials list of this editor, made when first needed.
+    TF_buzai_list& materialsList();
 
     // Asked before every change of the lines.
     std::function<void()> recordUndoPoint;
@@ -208,6 +211,10 @@ private:
     void editLine();
     void headingSettings();
     void openSearch();
+    void chooseMaterial();
+    void writeMaterial(const QVariantMap& values);
+    void writeNextMaterial(const QVariantMap& values, bool afterPrevious);
+    void registerMaterial();
     void expandAll();
     void collapseAll();
     void toggleTree();
@@ -219,6 +226,7 @@ private:
     const WindowContext& context_;
     std::unique_ptr<MitsumoriLineCommands> commands_;
     std::vector<CopiedLine> copied_;
+    std::unique_ptr<TF_buzai_list> materials_;
     GridMode gridMode_ = GridMode::All;
     ColorMode colorMode_ = ColorMode::Standard;
     int treeWidth_ = 196;

@@ -489,4 +489,20 @@ bool MitsumoriLineCommands::copyFromAbove(MitsumoriNode* line, const QString& fi
     return true;
 }
 
+bool MitsumoriLineCommands::writeMaterial(MitsumoriNode* line, const QVariantMap& values)
+{
+    if (!line || !isOrdinaryKind(line))
+        return false;
+    ClientDataset& lines = ws_.CDS_MITSUMORI_SUB;
+    std::vector<std::pair<int, QVariant>> fields;
+    for (const char* name : {"KOMOKU_NAME", "SHIYO", "M_SU", "NET_SU1", "TANI", "M_TANKA", "NET_TANKA1", "TEKIYO"}) {
+        const QString field = QString::fromLatin1(name);
+        const bool always = field == QLatin1String("KOMOKU_NAME") || field == QLatin1String("SHIYO");
+        if (always || !line->hasChildren())
+            fields.emplace_back(lines.field(field), values.value(field));
+    }
+    writeFields(line, fields);
+    return true;
+}
+
 }  // namespace molvik

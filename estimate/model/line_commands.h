@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <utility>
 #include <vector>
@@ -95,6 +96,12 @@ public:
     MitsumoriNode* copySource(const MitsumoriNode* line) const;
     // 複写 of `field` into `line`; false when the line or field takes none.
     bool copyFromAbove(MitsumoriNode* line, const QString& field);
+
+    // A material of the catalogue written into `line`: its name and
+    // specification, and on a line without children also its quantities,
+    // unit, unit prices and remarks (the amounts follow). `values` holds
+    // them by field name. False on a subtotal, total or expense line.
+    bool writeMaterial(MitsumoriNode* line, const QVariantMap& values);
 
     // Whether a value can be typed into `field` of `line`.
     bool isEditable(const MitsumoriNode* line, const QString& field) const;

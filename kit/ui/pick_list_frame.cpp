@@ -58,9 +58,9 @@ void PickListFrame::setUpGrid(ClientDataset& dataset, const std::vector<GridColu
     grid_->showDataset(dataset, layout_.columns(designed));
 }
 
-void PickListFrame::addAboveGrid(QWidget* widget)
+void PickListFrame::addAboveGrid(QWidget* widget, int stretch)
 {
-    column_->insertWidget(column_->indexOf(grid_), widget);
+    column_->insertWidget(column_->indexOf(grid_), widget, stretch);
 }
 
 QString PickListFrame::statusText(int panel) const
@@ -74,7 +74,7 @@ void PickListFrame::updateCount()
     showCount(dataset && dataset->isActive() ? dataset->rowCount() : 0);
 }
 
-void PickListFrame::showCount(int count)
+void PickListFrame::showCount(qint64 count)
 {
     panels_[0]->setText(QLocale(QLocale::Japanese, QLocale::Japan).toString(count) + QStringLiteral(" 件"));
 }
@@ -112,6 +112,7 @@ void PickListFrame::sortBy(const QString& clickedField)
 
 void PickListFrame::showEvent(QShowEvent* event)
 {
+    chosen_ = false;
     if (!placed_)
         restorePlacement();
     QDialog::showEvent(event);

@@ -45,21 +45,25 @@ public:
     DataGrid* grid() const { return grid_; }
     const SavedGridLayout& gridLayout() const { return layout_; }
 
-    // Filter boxes and tool bars go above the grid, in the order added.
-    void addAboveGrid(QWidget* widget);
+    // Filter boxes and tool bars go above the grid, in the order added; a
+    // stretch above 0 lets the widget grow with the window (a pane that
+    // takes the grid in).
+    void addAboveGrid(QWidget* widget, int stretch = 0);
     QStatusBar* statusBar() const { return statusBar_; }
     // The text of status panel 0 (the count) or 1 (the hint).
     QString statusText(int panel) const;
     void updateCount();
-    // The count panel for lists whose rows are not what they count.
-    void showCount(int count);
+    // A count the window has from elsewhere: a list read in packets, or one
+    // whose rows are not what they count.
+    void showCount(qint64 count);
 
     // The test behind mayChange(): whether the master's main-window action is
     // enabled. Without one, changes are allowed.
     void setRights(std::function<bool()> allowed) { allowed_ = std::move(allowed); }
     bool mayChange();
 
-    // A row was chosen; the caller reads it from the dataset's current row.
+    // A row was chosen in this showing; the caller reads it from the
+    // dataset's current row.
     bool chosen() const { return chosen_; }
 
     void done(int result) override;
