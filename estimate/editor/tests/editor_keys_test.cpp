@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <random>
@@ -332,6 +333,13 @@ TEST_F(EditorKeysTest, LowerLevelOnTheCoverShowsTheBreakdownAndAltAOnTheCoverTyp
     auto* customer = qobject_cast<QLineEdit*>(editor->coverPage()->field(QStringLiteral("CUST_NAME")));
     const QString name = customer->text();
     customer->setFocus();
+    // Alt+A opens the address window, which is closed again at once.
+    QTimer::singleShot(0, [] {
+        QWidget* window = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (window = QApplication::activeModalWidget()) != nullptr; }));
+        if (window)
+            QTest::keyClick(window, Qt::Key_Escape);
+    });
     key(Qt::Key_A, Qt::AltModifier);
     EXPECT_EQ(customer->text(), name);
 
