@@ -42,6 +42,22 @@
 namespace molvik {
 namespace {
 
+// A list window's menu joins the menu bar while its window is the active
+// one, and the list hears when it becomes active.
+template <class List>
+void followActivation(QMdiArea* area, QMenuBar* menuBar, List* list, QMdiSubWindow* window)
+{
+    // Guarded: activation also changes while this window is being destroyed.
+    const QPointer<QMenuBar> bar = menuBar;
+    QObject::connect(area, &QMdiArea::subWindowActivated, list, [bar, list, window](QMdiSubWindow* active) {
+        list->mergeMenu(bar, active == window);
+        if (active == window)
+            list->activated();
+    });
+    list->mergeMenu(bar, area->activeSubWindow() == window);
+}
+
+
 constexpr auto kNoIcon = QStyle::SP_CustomBase;
 
 struct ActionDefinition {
@@ -471,14 +487,7 @@ void TF_main::showRegister()
                                            zipDatabase()};
     auto* list = new TF_mitsumori(context);
     QMdiSubWindow* window = openChild(list);
-    // Guarded: activation also changes while this window is being destroyed.
-    const QPointer<QMenuBar> bar = menuBar();
-    connect(mdiArea_, &QMdiArea::subWindowActivated, list, [bar, list, window](QMdiSubWindow* active) {
-        list->mergeMenu(bar, active == window);
-        if (active == window)
-            list->activated();
-    });
-    list->mergeMenu(bar, mdiArea_->activeSubWindow() == window);
+    followActivation(mdiArea_, menuBar(), list, window);
 }
 
 // The customer, employee and vendor windows: at most one of each, brought
@@ -499,14 +508,7 @@ void TF_main::showMasterList(const QMetaObject& kind,
                                       session_.DM_db_m.SQLC_DB, session_.DM_db_lookup};
     MasterListWindow* list = make(context);
     QMdiSubWindow* window = openChild(list);
-    // Guarded: activation also changes while this window is being destroyed.
-    const QPointer<QMenuBar> bar = menuBar();
-    connect(mdiArea_, &QMdiArea::subWindowActivated, list, [bar, list, window](QMdiSubWindow* active) {
-        list->mergeMenu(bar, active == window);
-        if (active == window)
-            list->activated();
-    });
-    list->mergeMenu(bar, mdiArea_->activeSubWindow() == window);
+    followActivation(mdiArea_, menuBar(), list, window);
 }
 
 void TF_main::refreshMasters()

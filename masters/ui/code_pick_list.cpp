@@ -1,5 +1,6 @@
 #include "masters/ui/code_pick_list.h"
 
+#include "masters/ui/list_columns.h"
 #include "common/codes.h"
 #include "common/error.h"
 #include "common/prompter.h"
@@ -15,26 +16,13 @@
 #include <QToolBar>
 
 namespace molvik {
-namespace {
-
-QAction* makeAction(const QString& text, const QKeySequence& key, const QString& hint, QObject* parent)
-{
-    auto* action = new QAction(text, parent);
-    action->setShortcut(key);
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    return action;
-}
-
-}  // namespace
-
 CodePickList::CodePickList(const WindowContext& context, const QString& formName, const QString& caption,
                            const QString& kindName, QWidget* parent)
     : PickListFrame(context, formName, QSize(330, 100), parent),
-      A_INSERT(makeAction(QStringLiteral("新規"), Qt::Key_F1, kindName + QStringLiteral("を新規登録します。"), this)),
-      A_EDIT(makeAction(QStringLiteral("編集"), Qt::Key_F2, QStringLiteral("選択している%1を編集します。").arg(kindName),
+      A_INSERT(pickListAction(QStringLiteral("新規"), Qt::Key_F1, kindName + QStringLiteral("を新規登録します。"), this)),
+      A_EDIT(pickListAction(QStringLiteral("編集"), Qt::Key_F2, QStringLiteral("選択している%1を編集します。").arg(kindName),
                         this)),
-      A_DELETE(makeAction(QStringLiteral("削除"), Qt::Key_F3,
+      A_DELETE(pickListAction(QStringLiteral("削除"), Qt::Key_F3,
                           QStringLiteral("選択している%1を削除します。").arg(kindName), this)),
       alreadyOpen_(QStringLiteral("すでに%1登録画面が開かれています。").arg(kindName))
 {

@@ -16,8 +16,8 @@ GridColumn listColumn(const char* field, const char* title, int width, Qt::Align
     return column;
 }
 
-QAction* disabledAction(QWidget* window, const QString& caption, const QString& toolText, QKeySequence key,
-                        const QString& hint)
+QAction* windowAction(QWidget* window, const QString& caption, const QString& toolText, QKeySequence key,
+                      const QString& hint)
 {
     auto* action = new QAction(caption, window);
     action->setIconText(toolText.isEmpty() ? caption : toolText);
@@ -27,8 +27,24 @@ QAction* disabledAction(QWidget* window, const QString& caption, const QString& 
     }
     action->setToolTip(hint.isEmpty() ? action->iconText() : hint);
     action->setStatusTip(hint);
-    action->setEnabled(false);
     window->addAction(action);
+    return action;
+}
+
+QAction* pickListAction(const QString& text, const QKeySequence& key, const QString& hint, QObject* parent)
+{
+    auto* action = new QAction(text, parent);
+    action->setShortcut(key);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+QAction* disabledAction(QWidget* window, const QString& caption, const QString& toolText, QKeySequence key,
+                        const QString& hint)
+{
+    QAction* action = windowAction(window, caption, toolText, std::move(key), hint);
+    action->setEnabled(false);
     return action;
 }
 

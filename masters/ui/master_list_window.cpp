@@ -1,5 +1,6 @@
 #include "masters/ui/master_list_window.h"
 
+#include "masters/ui/list_columns.h"
 #include "common/error.h"
 #include "common/prompter.h"
 #include "db/dataset.h"
@@ -20,32 +21,13 @@
 #include <QToolBar>
 
 namespace molvik {
-namespace {
-
-QAction* makeAction(QWidget* window, const QString& caption, const QString& toolText, QKeySequence key,
-                    const QString& hint)
-{
-    auto* action = new QAction(caption, window);
-    action->setIconText(toolText.isEmpty() ? caption : toolText);
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    action->setToolTip(hint.isEmpty() ? action->iconText() : hint);
-    action->setStatusTip(hint);
-    window->addAction(action);
-    return action;
-}
-
-}  // namespace
-
 MasterListWindow::MasterListWindow(const MasterWindowContext& context, const QString& formName, const QString& caption,
                                    const QString& kindName, QWidget* parent)
     : ListWindowFrame(context.window, formName, parent),
-      A_CSV_OUT(makeAction(this, QStringLiteral("エクスポート"), QString(), {}, QString())),
-      A_ALL(makeAction(this, QStringLiteral("全件"), QStringLiteral("全件 ［F6］"), Qt::Key_F6,
+      A_CSV_OUT(windowAction(this, QStringLiteral("エクスポート"), QString(), {}, QString())),
+      A_ALL(windowAction(this, QStringLiteral("全件"), QStringLiteral("全件 ［F6］"), Qt::Key_F6,
                        QStringLiteral("登録されているすべての%1を表示します。").arg(kindName))),
-      A_CLOSE(makeAction(this, QStringLiteral("閉じる"), QStringLiteral("閉じる ［F12］"), Qt::Key_F12,
+      A_CLOSE(windowAction(this, QStringLiteral("閉じる"), QStringLiteral("閉じる ［F12］"), Qt::Key_F12,
                          QStringLiteral("この画面を閉じます。"))),
       context_(context),
       caption_(caption)

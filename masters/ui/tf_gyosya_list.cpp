@@ -1,5 +1,6 @@
 #include "masters/ui/tf_gyosya_list.h"
 
+#include "masters/ui/list_columns.h"
 #include "common/error.h"
 #include "common/prompter.h"
 #include "kit/ui/data_grid.h"
@@ -12,24 +13,11 @@
 #include <QToolBar>
 
 namespace molvik {
-namespace {
-
-QAction* makeAction(const QString& text, const QKeySequence& key, const QString& hint, QObject* parent)
-{
-    auto* action = new QAction(text, parent);
-    action->setShortcut(key);
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    return action;
-}
-
-}  // namespace
-
 TF_gyosya_list::TF_gyosya_list(const WindowContext& context, Connection& connection,
                                std::function<void()> refreshLookup, QWidget* parent)
     : PickListFrame(context, QStringLiteral("F_gyosya_list"), QSize(515, 100), parent),
-      A_INSERT(makeAction(QStringLiteral("新規"), Qt::Key_F1, QStringLiteral("業者を新規登録します。"), this)),
-      A_EDIT(makeAction(QStringLiteral("編集"), Qt::Key_F2, QStringLiteral("選択している業者を編集します。"), this)),
+      A_INSERT(pickListAction(QStringLiteral("新規"), Qt::Key_F1, QStringLiteral("業者を新規登録します。"), this)),
+      A_EDIT(pickListAction(QStringLiteral("編集"), Qt::Key_F2, QStringLiteral("選択している業者を編集します。"), this)),
       connection_(connection),
       refreshLookup_(std::move(refreshLookup)),
       vendors_(connection)
