@@ -6,6 +6,7 @@
 #include "masters/start_password.h"
 #include "common/error.h"
 #include "db/firebird_root.h"
+#include "db/list_writes.h"
 #include "db/upgrade.h"
 #include "output/templates/template_installer.h"
 
@@ -164,34 +165,12 @@ void Session::fixTemplatePaths(Prompter& prompter)
     ClientDataset& formats = DM_db_lookup.CDS_T_FORMAT;
     const QString from = shippedDocumentsFolder_;
     const QString to = GetMyDocFolderPath();
-    const int current = formats.currentRow();
-    try {
-        if (!from.isEmpty() && from != to) {
-            const int path = formats.field(QStringLiteral("XLS_PATH"));
-            for (int row = 0; row < formats.rowCount(); ++row) {
-                formats.setCurrentRow(row);
-                QString value = formats.value(path).toString();
-                if (!value.contains(from))
-                    continue;
-                formats.edit();
-                formats.setValue(path, value.replace(from, to));
-                formats.post();
-            }
-        }
-        if (formats.hasChanges()) {
-            const ApplyResult applied = formats.applyUpdates(
-                DM_db_m.SQLC_DB, {QStringLiteral("T_FORMAT"), {QStringLiteral("FORMAT_ID")}, ApplyMode::KeyOnly});
-            if (!applied.ok())
-                throw Error(applied.message);
-        }
-    } catch (const Error&) {
-        if (formats.state() != DatasetState::Browse)
-            formats.cancel();
-        formats.cancelUpdates();
+    const bool written = from.isEmpty() || from == to
+                             || rewriteTemplatePaths(formats, DM_db_m.SQLC_DB, [&](QString value) {
+                                    return value.replace(from, to);
+                                });
+    if (!written)
         prompter.message(MessageKind::Error, QStringLiteral("書式データベースの初期設定に失敗しました。"));
-    }
-    if (current >= 0 && current < formats.rowCount())
-        formats.setCurrentRow(current);
     try {
         store_.writeFirstTime(QStringLiteral("False"));
     } catch (const Error& e) {

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/prompter.h"
 #include "db/dataset.h"
+#include "db/list_writes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,32 +40,13 @@ void offerTemplateSwitch(ClientDataset& formats, Connection& connection, const Q
                                          "%1\n\nよろしいですか？")
                               .arg(QDir::toNativeSeparators(folder))))
         return;
-    const int current = formats.currentRow();
-    try {
-        for (int row = 0; row < formats.rowCount(); ++row) {
-            const QString name = fileNamePart(formats.valueAt(row, path).toString());
-            const QString candidate = QDir(folder).filePath(name);
-            if (name.isEmpty() || !QFileInfo(candidate).isFile())
-                continue;
-            formats.setCurrentRow(row);
-            formats.edit();
-            formats.setValue(path, candidate);
-            formats.post();
-        }
-        if (formats.hasChanges()) {
-            const ApplyResult applied = formats.applyUpdates(
-                connection, {QStringLiteral("T_FORMAT"), {QStringLiteral("FORMAT_ID")}, ApplyMode::KeyOnly});
-            if (!applied.ok())
-                throw Error(applied.message);
-        }
-    } catch (const Error&) {
-        if (formats.state() != DatasetState::Browse)
-            formats.cancel();
-        formats.cancelUpdates();
+    const bool written = rewriteTemplatePaths(formats, connection, [&folder](const QString& value) {
+        const QString name = fileNamePart(value);
+        const QString candidate = QDir(folder).filePath(name);
+        return name.isEmpty() || !QFileInfo(candidate).isFile() ? value : candidate;
+    });
+    if (!written)
         prompter.message(MessageKind::Error, QStringLiteral("書式マスタの変更に失敗しました。"));
-    }
-    if (current >= 0 && current < formats.rowCount())
-        formats.setCurrentRow(current);
 }
 
 }  // namespace molvik

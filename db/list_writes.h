@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace molvik {
@@ -29,5 +30,12 @@ bool writeSortSteps(ClientDataset& dataset, Connection& connection, const ApplyT
 // Deletes the current row and writes the deletion; on failure the row is
 // back and false is returned.
 bool deleteCurrentRow(ClientDataset& dataset, Connection& connection, const ApplyTarget& target);
+
+// Gives the template path (XLS_PATH) of every format row the value `rewrite`
+// returns for it, where that differs, and writes the changes by key in one
+// transaction. On failure the formats are as they were; false. The current
+// row stays where it was.
+bool rewriteTemplatePaths(ClientDataset& formats, Connection& connection,
+                          const std::function<QString(const QString&)>& rewrite);
 
 }  // namespace molvik
