@@ -60,7 +60,9 @@ protected:
                 *offered = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             if (folder)
                 *folder = dialog.directory().absolutePath();
-            dialog.selectFile(QDir(settings.BACKUPPath).filePath(name));
+            // Typed, as a user does: selectFile() alone selects nothing while
+            // the dialog's folder is still being read in the background.
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QDir(settings.BACKUPPath).filePath(name));
             static_cast<QDialog&>(dialog).accept();
         }});
     }
