@@ -69,7 +69,7 @@ struct ListConditions {
         }
         addText(QStringLiteral("BUZAI_CD"), filter.code, false);
         addText(QStringLiteral("KOMOKU_NAME"), filter.item, true);
-        addText(QStringLiteral("SHIYO"), filter.spec, true);
+        addText(QStringLiteral("SHIYO"), filter.shiyo, true);
     }
 
     void addText(const QString& column, const QString& text, bool threeWay)

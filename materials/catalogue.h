@@ -43,14 +43,14 @@ int nextSibling(const std::vector<CategoryNode>& nodes, int index);
 bool canDropCategory(const std::vector<CategoryNode>& nodes, int dragged, int target);
 
 // What the materials list is narrowed to. An empty category lists every
-// material; the texts are "contains" tests, the item and specification
+// material; the texts are "contains" tests, the item and 仕様 (SHIYO)
 // ones in the typed, the full-width and the half-width form.
 struct MaterialFilter {
     QString categoryId;
     QString code;
     QString item;
-    QString spec;
-    bool hasText() const { return !code.isEmpty() || !item.isEmpty() || !spec.isEmpty(); }
+    QString shiyo;
+    bool hasText() const { return !code.isEmpty() || !item.isEmpty() || !shiyo.isEmpty(); }
 };
 
 // The catalogue's data module: the list of materials (CDS_BUZAI_LIST, read

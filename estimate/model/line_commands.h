@@ -98,7 +98,7 @@ public:
     bool copyFromAbove(MitsumoriNode* line, const QString& field);
 
     // A material of the catalogue written into `line`: its name and
-    // specification, and on a line without children also its quantities,
+    // 仕様 (SHIYO), and on a line without children also its quantities,
     // unit, unit prices and remarks (the amounts follow). `values` holds
     // them by field name. False on a subtotal, total or expense line.
     bool writeMaterial(MitsumoriNode* line, const QVariantMap& values);

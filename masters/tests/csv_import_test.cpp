@@ -16,7 +16,7 @@ namespace {
 // What LibreOffice Calc 7.4 writes for a sheet saved as "Text CSV" with the
 // character set "Japanese (Shift-JIS)" and text cells quoted: a title line,
 // then 髙橋㈱の"特注"型枠 (IBM and NEC characters, doubled quotes), a
-// specification holding a comma and a line break, a decimal, and an empty
+// 仕様 (SHIYO) holding a comma and a line break, a decimal, and an empty
 // cell.
 const QByteArray kLibreOfficeCsv = QByteArray::fromHex(
     "228352815b8368222c228d8096da222c228b4b8a69222c22925089bf220a22412d3031222c22fbfc8bb4878a82cc222293c1928d22228c"

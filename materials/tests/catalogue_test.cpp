@@ -19,12 +19,12 @@ MaterialFilter inCategory(const QString& id)
     return filter;
 }
 
-MaterialFilter withTexts(const QString& code, const QString& item, const QString& spec = QString())
+MaterialFilter withTexts(const QString& code, const QString& item, const QString& shiyo = QString())
 {
     MaterialFilter filter;
     filter.code = code;
     filter.item = item;
-    filter.spec = spec;
+    filter.shiyo = shiyo;
     return filter;
 }
 
@@ -48,12 +48,12 @@ protected:
     }
 
     void material(const QString& id, const QVariant& category, const QString& code, const QString& item,
-                  const QString& spec = QString())
+                  const QString& shiyo = QString())
     {
         executeInOwnTransaction(db.connection,
                                 QStringLiteral("INSERT INTO T_BUZAI (BUZAI_ID, B_KUBUN_ID, BUZAI_CD, KOMOKU_NAME, SHIYO)"
                                                " VALUES (?, ?, ?, ?, ?)"),
-                                {id, category, code, item, spec});
+                                {id, category, code, item, shiyo});
     }
 
     // A tree: 1 (A) with 2 with 3 (A-1-a); 4 (B).

@@ -362,7 +362,7 @@ void TF_buzai_list::clearFilters()
 {
     const QSignalBlocker code(E_BUZAI_CD);
     const QSignalBlocker item(E_KOMOKU_NAME);
-    const QSignalBlocker spec(E_SHIYO);
+    const QSignalBlocker shiyo(E_SHIYO);
     E_BUZAI_CD->clear();
     E_KOMOKU_NAME->clear();
     E_SHIYO->clear();
@@ -446,7 +446,7 @@ void TF_buzai_list::loadList()
         filter.categoryId = node->B_KUBUN_ID;
     filter.code = E_BUZAI_CD->text();
     filter.item = E_KOMOKU_NAME->text();
-    filter.spec = E_SHIYO->text();
+    filter.shiyo = E_SHIYO->text();
     try {
         catalogue_.loadList(filter, packetRecords_);
         const qint64 count = catalogue_.count(filter);
