@@ -395,12 +395,10 @@ TEST(EstimateFormatTest, DefaultFileNameByEstimateNumberOrConstructionName)
               "見積書　縦 A棟_B棟__外構_.xlsx");
 }
 
-// LibreOffice, made to recalculate every formula on loading, converts the
-// workbooks; every formula must come to the figure the program cached.
-void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratch)
+// soffice converting `files` into `folder` as `target` ("xlsx", "pdf") in one
+// run, recalculating every formula on loading as Excel does.
+void convertWithLibreOffice(const QStringList& files, const QString& target, const QString& folder)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(soffice.isEmpty());
     QTemporaryDir profile;
     QDir(profile.path()).mkpath(QStringLiteral("user"));
     QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
@@ -411,13 +409,23 @@ void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratc
 </oor:items>
 )");
     settings.close();
-    QTemporaryDir converted;
     QProcess process;
-    process.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                                       QStringLiteral("--outdir"), converted.path()}
-                           + workbooks);
+    process.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), target,
+                              QStringLiteral("--outdir"), folder}
+                      + files);
     ASSERT_TRUE(process.waitForFinished(600000));
+}
+
+// LibreOffice, made to recalculate every formula on loading, converts the
+// workbooks; every formula must come to the figure the program cached.
+void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratch)
+{
+    QTemporaryDir converted;
+    convertWithLibreOffice(workbooks, QStringLiteral("xlsx"), converted.path());
+    if (::testing::Test::HasFatalFailure())
+        return;
     for (const QString& workbook : workbooks) {
         SCOPED_TRACE(str(QFileInfo(workbook).fileName()));
         Readback mine(workbook, scratch);
@@ -520,29 +528,6 @@ QStringList fullEstimateSteps()
           << QStringLiteral("go 35") << QStringLiteral("kind 合計")
           << QStringLiteral("expect #36 M_KEI 0") << QStringLiteral("expect #38 M_SYOKEI 5000");
     return steps;
-}
-
-// soffice converting `files` into `folder` as `target` ("xlsx", "pdf") in one
-// run, recalculating every formula on loading as Excel does.
-void convertWithLibreOffice(const QStringList& files, const QString& target, const QString& folder)
-{
-    QTemporaryDir profile;
-    QDir(profile.path()).mkpath(QStringLiteral("user"));
-    QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-)");
-    settings.close();
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                  QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), target,
-                              QStringLiteral("--outdir"), folder}
-                      + files);
-    ASSERT_TRUE(process.waitForFinished(600000));
 }
 
 // The shipped formats with the shipped templates, chosen as the command
