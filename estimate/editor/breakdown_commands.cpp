@@ -4,9 +4,11 @@
 #include "settings/settings_record.h"
 #include "kit/ui/window_context.h"
 #include "db/dm_db_lookup.h"
+#include "estimate/editor/bulk_dialogs.h"
 #include "estimate/editor/line_dialogs.h"
 #include "estimate/editor/tf_calculator.h"
 #include "estimate/model/line_kind.h"
+#include "estimate/model/line_tools.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/ui/tf_word_list.h"
 #include "materials/records.h"
@@ -59,7 +61,7 @@ void BreakdownPage::levelDown()
     QString name = lineCaption(d);
     if (!ask(name + QStringLiteral("　の\n\n内訳（下位の階層）を作成しますか？")))
         return;
-    TF_tenki dialog(context_.store, this);
+    TF_tenki dialog(context_, this);
     dialog.CB_HIDE->setChecked(false);
     if (exec(dialog) != QDialog::Accepted)
         return;
@@ -214,7 +216,7 @@ void BreakdownPage::headingSettings()
     if (!isHeading(node))
         return;
     postPending();
-    TF_tenki dialog(context_.store, this);
+    TF_tenki dialog(context_, this);
     dialog.setChoice(node->data().TENKI_KUBUN, node->data().HIDE_CHILD_FLG == kubun::kHidden);
     if (exec(dialog) != QDialog::Accepted)
         return;
@@ -522,7 +524,7 @@ void BreakdownPage::calculator()
     TF_calculator calc(moneyOf(lines.valueOf(module_.workingSet.rowOf(node), lines.field(field))), this);
     if (exec(calc) != QDialog::Accepted || !calc.value())
         return;
-    TF_marume rounding(context_.store, module_.workingSet.companyRounding(), this);
+    TF_marume rounding(context_, companyDialogMode(module_.workingSet.companyValue(QStringLiteral("TAX_KUBUN"))), this);
     rounding.setValue(*calc.value());
     if (field == QLatin1String("M_TANKA") || field == QLatin1String("NET_TANKA1"))
         rounding.setUnitIndex(1);
@@ -532,6 +534,59 @@ void BreakdownPage::calculator()
     grid->model()->setData(grid->currentIndex(), rounding.result().toString());
     postPending();
     nextCell();
+}
+
+// ------------------------------------------------------------ bulk tools
+
+void BreakdownPage::bulkMenu()
+{
+    if (!focused() || coverShown_)
+        return;
+    LineGrid* grid = currentGrid();
+    bulkMenu_->exec(grid->viewport()->mapToGlobal(grid->visualRect(grid->currentIndex()).bottomLeft()));
+}
+
+// Each bulk tool works on the shown level; its dialog keeps its choices
+// between uses, and the change is one undo point.
+void BreakdownPage::bulkNumbering()
+{
+    MitsumoriNode* node = focused();
+    if (!node || coverShown_)
+        return;
+    postPending();
+    numbering_->setLevel(node->level());
+    if (exec(*numbering_) != QDialog::Accepted)
+        return;
+    const NumberingSeries series = numbering_->series();
+    const NumberedLines lines = numbering_->lines();
+    undoPoint();
+    reshape([&] { tools_->numberLines(node, series, lines); });
+}
+
+void BreakdownPage::bulkQuantities()
+{
+    MitsumoriNode* node = focused();
+    if (!node || coverShown_)
+        return;
+    postPending();
+    if (exec(*quantities_) != QDialog::Accepted)
+        return;
+    const QuantityChange change = quantities_->change();
+    undoPoint();
+    reshape([&] { tools_->changeQuantities(node, change); });
+}
+
+void BreakdownPage::bulkUnitPrices()
+{
+    MitsumoriNode* node = focused();
+    if (!node || coverShown_)
+        return;
+    postPending();
+    if (exec(*unitPrices_) != QDialog::Accepted)
+        return;
+    const UnitPriceChange change = unitPrices_->change();
+    undoPoint();
+    reshape([&] { tools_->changeUnitPrices(node, change); });
 }
 
 }  // namespace molvik

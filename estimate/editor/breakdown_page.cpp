@@ -8,10 +8,12 @@
 #include "kit/ui/window_context.h"
 #include "db/dm_db_lookup.h"
 #include "kit/grid_layout.h"
+#include "estimate/editor/bulk_dialogs.h"
 #include "estimate/editor/line_dialogs.h"
 #include "estimate/editor/line_tree_model.h"
 #include "estimate/model/flag_guard.h"
 #include "estimate/model/line_kind.h"
+#include "estimate/model/line_tools.h"
 #include "estimate/model/mitsumori_module.h"
 #include "materials/ui/tf_buzai_list.h"
 
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -225,6 +228,12 @@ BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Con
     layout->addWidget(splitter);
 
     createActions();
+    // The bulk dialogs keep what was typed into them while the editor is open.
+    const RoundingMode startMode = companyDialogMode(module_.workingSet.companyValue(QStringLiteral("TAX_KUBUN")));
+    tools_ = std::make_unique<MitsumoriLineTools>(module_.workingSet, module_.calc);
+    numbering_ = std::make_unique<TF_mitsumori_komoku_no>(context_, this);
+    quantities_ = std::make_unique<TF_mitsumori_su>(context_, startMode, this);
+    unitPrices_ = std::make_unique<TF_mitsumori_tanka>(context_, startMode, this);
     // クリップボードから貼り付け follows the grids' focus.
     focusFollower_ = connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
     if (store.windowValue(kForm, QStringLiteral("Tree")).toString() == QLatin1String("False"))
@@ -272,8 +281,13 @@ void BreakdownPage::createActions()
     A_SYOKEI = action(QStringLiteral("小計"), {}, &BreakdownPage::subtotal);
     A_GOKEI = action(QStringLiteral("合計"), {}, &BreakdownPage::total);
     A_BUZAI_LIST = action(QStringLiteral("部材リスト"), QKeySequence(Qt::Key_F6), &BreakdownPage::chooseMaterial);
-    // The bulk tools come with their own window.
-    A_IKKATSU = action(QStringLiteral("一括設定"), QKeySequence(Qt::Key_F7), nullptr);
+    A_IKKATSU = action(QStringLiteral("一括設定"), QKeySequence(Qt::Key_F7), &BreakdownPage::bulkMenu);
+    A_KOMOKU_NO = action(QStringLiteral("No"), QKeySequence(Qt::CTRL | Qt::Key_N), &BreakdownPage::bulkNumbering);
+    A_SU_CHANGE = action(QStringLiteral("数量"), QKeySequence(Qt::CTRL | Qt::Key_Q), &BreakdownPage::bulkQuantities);
+    A_TANKA_CHANGE = action(QStringLiteral("単価"), QKeySequence(Qt::CTRL | Qt::Key_T), &BreakdownPage::bulkUnitPrices);
+    bulkMenu_ = new QMenu(this);
+    bulkMenu_->addActions({A_KOMOKU_NO, A_SU_CHANGE, A_TANKA_CHANGE});
+    A_IKKATSU->setMenu(bulkMenu_);
     A_COPY = action(QStringLiteral("複写"), QKeySequence(Qt::Key_F8), &BreakdownPage::copyFromAbove);
     A_MOVE_UP = action(QStringLiteral("行を上へ移動"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
                        &BreakdownPage::moveUp);
@@ -299,8 +313,14 @@ void BreakdownPage::createActions()
     A_DEFAULT_COLOR = action(QStringLiteral("色 - 標準"), {}, nullptr);
     A_PRINT_COLOR = action(QStringLiteral("色 - 印刷"), {}, nullptr);
     A_TREE_KOMOKU = action(QStringLiteral("ツリーの表示項目"), {}, &BreakdownPage::chooseTreeTexts);
-    A_TREE_KOMOKU->setToolTip(QStringLiteral("ツリーに表示する項目を設定します。"));
-    A_IKKATSU->setEnabled(false);
+    if (isTrue(context_.settings.ShowHint)) {
+        for (auto [a, hint] : {std::pair{A_KOMOKU_NO, "Noに連番を振ります。"}, std::pair{A_SU_CHANGE, "数量を一括設定します。"},
+                               std::pair{A_TANKA_CHANGE, "利益率を指定して単価、NET単価を一括設定します。"},
+                               std::pair{A_TREE_KOMOKU, "ツリーに表示する項目を設定します。"}}) {
+            a->setToolTip(QString::fromUtf8(hint));
+            a->setStatusTip(QString::fromUtf8(hint));
+        }
+    }
     for (QAction* a : {A_TREE_VISIBLE, A_TOTAL_VISIBLE})
         a->setCheckable(true);
     A_TREE_VISIBLE->setChecked(true);
@@ -337,7 +357,8 @@ void BreakdownPage::updateActions()
     A_VST_DOWN->setEnabled(coverShown_ || line);
     A_UCHIWAKE_PRIOR->setEnabled(below);
     A_UCHIWAKE_NEXT->setEnabled(below);
-    for (QAction* a : {A_INSERT, A_APPEND, A_DELETE, A_KEI_POPUP, A_SYOKEI, A_GOKEI, A_SYOKEIHI})
+    for (QAction* a : {A_INSERT, A_APPEND, A_DELETE, A_KEI_POPUP, A_SYOKEI, A_GOKEI, A_SYOKEIHI, A_IKKATSU,
+                       A_KOMOKU_NO, A_SU_CHANGE, A_TANKA_CHANGE})
         a->setEnabled(line);
     A_LIST->setEnabled(line && !sumLine);
     A_BUZAI_LIST->setEnabled(line && !sumLine);
@@ -822,7 +843,7 @@ void BreakdownPage::toggleTree()
 
 void BreakdownPage::chooseTreeTexts()
 {
-    TF_mitsumori_tree_komoku dialog(treeModel->textFlags(), this);
+    TF_mitsumori_tree_komoku dialog(context_, treeModel->textFlags(), this);
     if (exec(dialog) != QDialog::Accepted)
         return;
     const TreeTextFlags flags = dialog.flags();

@@ -14,6 +14,7 @@
 class QAction;
 class QDialog;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTreeView;
 
@@ -21,10 +22,14 @@ namespace molvik {
 
 class Connection;
 class LineTreeModel;
+class MitsumoriLineTools;
 class MitsumoriModule;
 class MitsumoriNode;
 class TDM_db_lookup;
 class TF_buzai_list;
+class TF_mitsumori_komoku_no;
+class TF_mitsumori_su;
+class TF_mitsumori_tanka;
 struct WindowContext;
 
 // The grid modes: which columns the right grid shows.
@@ -95,6 +100,10 @@ public:
     MitsumoriLineCommands& lineCommands() { return *commands_; }
     // The materials list of this editor, made when first needed.
     TF_buzai_list& materialsList();
+    // The bulk tools' dialogs, made with the page and kept while it lives.
+    TF_mitsumori_komoku_no& numberingDialog() { return *numbering_; }
+    TF_mitsumori_su& quantityDialog() { return *quantities_; }
+    TF_mitsumori_tanka& unitPriceDialog() { return *unitPrices_; }
 
     // Asked before every change of the lines.
     std::function<void()> recordUndoPoint;
@@ -123,6 +132,9 @@ public:
     QAction* A_GOKEI;
     QAction* A_BUZAI_LIST;
     QAction* A_IKKATSU;
+    QAction* A_KOMOKU_NO;
+    QAction* A_SU_CHANGE;
+    QAction* A_TANKA_CHANGE;
     QAction* A_COPY;
     QAction* A_MOVE_UP;
     QAction* A_MOVE_DOWN;
@@ -219,6 +231,10 @@ private:
     void collapseAll();
     void toggleTree();
     void chooseTreeTexts();
+    void bulkMenu();
+    void bulkNumbering();
+    void bulkQuantities();
+    void bulkUnitPrices();
 
     MitsumoriModule& module_;
     TDM_db_lookup& lookup_;
@@ -227,6 +243,11 @@ private:
     std::unique_ptr<MitsumoriLineCommands> commands_;
     std::vector<CopiedLine> copied_;
     std::unique_ptr<TF_buzai_list> materials_;
+    std::unique_ptr<MitsumoriLineTools> tools_;
+    std::unique_ptr<TF_mitsumori_komoku_no> numbering_;
+    std::unique_ptr<TF_mitsumori_su> quantities_;
+    std::unique_ptr<TF_mitsumori_tanka> unitPrices_;
+    QMenu* bulkMenu_ = nullptr;
     GridMode gridMode_ = GridMode::All;
     ColorMode colorMode_ = ColorMode::Standard;
     int treeWidth_ = 196;

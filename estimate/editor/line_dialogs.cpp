@@ -4,6 +4,7 @@
 #include "settings/settings_store.h"
 #include "common/cp932.h"
 #include "common/display_format.h"
+#include "common/error.h"
 #include "kit/ui/field_keys.h"
 #include "kit/ui/windows_color.h"
 #include "settings/settings_record.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -77,6 +79,20 @@ QStringList roundingModeItems()
     return {QStringLiteral("切上げ"), QStringLiteral("四捨五入"), QStringLiteral("切捨て")};
 }
 
+void rememberChoices(SettingsStore& store, const QString& form, const std::vector<std::pair<QString, QVariant>>& values)
+{
+    try {
+        store.write(form, values);
+    } catch (const Error&) {
+        // The dialog did its work; only the memory of the choices is lost.
+    }
+}
+
+RoundingMode companyDialogMode(const QVariant& companyTaxKubun)
+{
+    return roundingModeFromText(companyTaxKubun.toString());
+}
+
 int roundingModeIndex(RoundingMode mode)
 {
     switch (mode) {
@@ -92,7 +108,7 @@ int roundingModeIndex(RoundingMode mode)
 
 // ---------------------------------------------------------------- 設定
 
-TF_tenki::TF_tenki(SettingsStore& store, QWidget* parent) : QDialog(parent), store_(store)
+TF_tenki::TF_tenki(const WindowContext& context, QWidget* parent) : QDialog(parent), store_(context.store)
 {
     setWindowTitle(QStringLiteral("設定"));
     auto* group = new QGroupBox(QStringLiteral(" 下層金額の転記先 "), this);
@@ -107,11 +123,12 @@ TF_tenki::TF_tenki(SettingsStore& store, QWidget* parent) : QDialog(parent), sto
     layout->addWidget(CB_HIDE);
     layout->addWidget(okCancel(this));
     setChoice(store_.windowValue(kTenkiForm, QStringLiteral("TENKI_KUBUN")).toString(), false);
+    (new FieldKeys(this, fromWindowsColor(context.settings.EnterColor), FieldKeys::Keys::None))->watchAllControls();
 }
 
 TF_tenki::~TF_tenki()
 {
-    store_.writeWindowValue(kTenkiForm, QStringLiteral("TENKI_KUBUN"), tenkiKubun());
+    rememberChoices(store_, kTenkiForm, {{QStringLiteral("TENKI_KUBUN"), tenkiKubun()}});
 }
 
 void TF_tenki::setChoice(const QString& tenkiKubun, bool hiddenLevel)
@@ -132,7 +149,9 @@ bool TF_tenki::hiddenLevel() const
 
 // ------------------------------------------------------ ツリーの表示項目
 
-TF_mitsumori_tree_komoku::TF_mitsumori_tree_komoku(const TreeTextFlags& flags, QWidget* parent) : QDialog(parent)
+TF_mitsumori_tree_komoku::TF_mitsumori_tree_komoku(const WindowContext& context, const TreeTextFlags& flags,
+                                                   QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("ツリーの表示項目"));
     auto* group = new QGroupBox(QStringLiteral(" ツリーに表示する項目 "), this);
@@ -150,6 +169,7 @@ TF_mitsumori_tree_komoku::TF_mitsumori_tree_komoku(const TreeTextFlags& flags, Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(okCancel(this));
+    (new FieldKeys(this, fromWindowsColor(context.settings.EnterColor), FieldKeys::Keys::None))->watchAllControls();
 }
 
 TreeTextFlags TF_mitsumori_tree_komoku::flags() const
@@ -159,8 +179,8 @@ TreeTextFlags TF_mitsumori_tree_komoku::flags() const
 
 // --------------------------------------------------------------- 丸め処理
 
-TF_marume::TF_marume(SettingsStore& store, RoundingMode companyMode, QWidget* parent)
-    : QDialog(parent), store_(store)
+TF_marume::TF_marume(const WindowContext& context, RoundingMode companyMode, QWidget* parent)
+    : QDialog(parent), store_(context.store)
 {
     setWindowTitle(QStringLiteral("丸め処理"));
     L_VALUE = new QLabel(this);
@@ -169,8 +189,8 @@ TF_marume::TF_marume(SettingsStore& store, RoundingMode companyMode, QWidget* pa
     CB_UNIT->addItems({QStringLiteral("なし"), QStringLiteral("1 未満"), QStringLiteral("10 未満"),
                        QStringLiteral("100 未満"), QStringLiteral("1,000 未満"), QStringLiteral("10,000 未満")});
     CB_TAX_KUBUN = roundingModeBox(this);
-    CB_TAX_KUBUN->setCurrentIndex(
-        store_.windowInt(kMarumeForm, QStringLiteral("CB_TAX_KUBUN"), roundingModeIndex(companyMode)));
+    const int mode = store_.windowInt(kMarumeForm, QStringLiteral("CB_TAX_KUBUN"), -1);
+    CB_TAX_KUBUN->setCurrentIndex(mode >= 0 && mode < CB_TAX_KUBUN->count() ? mode : roundingModeIndex(companyMode));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("値"), L_VALUE);
     form->addRow(QStringLiteral("単位"), CB_UNIT);
@@ -179,11 +199,12 @@ TF_marume::TF_marume(SettingsStore& store, RoundingMode companyMode, QWidget* pa
     form->addRow(okCancel(this));
     connect(CB_UNIT, &QComboBox::currentIndexChanged, this, &TF_marume::showResult);
     connect(CB_TAX_KUBUN, &QComboBox::currentIndexChanged, this, &TF_marume::showResult);
+    (new FieldKeys(this, fromWindowsColor(context.settings.EnterColor), FieldKeys::Keys::Arrows))->watchAllControls();
 }
 
 TF_marume::~TF_marume()
 {
-    store_.writeWindowValue(kMarumeForm, QStringLiteral("CB_TAX_KUBUN"), CB_TAX_KUBUN->currentIndex());
+    rememberChoices(store_, kMarumeForm, {{QStringLiteral("CB_TAX_KUBUN"), CB_TAX_KUBUN->currentIndex()}});
 }
 
 void TF_marume::setValue(const Money& value)
@@ -230,9 +251,11 @@ TF_mitsumori_keihi::TF_mitsumori_keihi(Mode mode, const WindowContext& context, 
     E_SU = box();
     E_TANI = box();
     E_KEIHI_RITSU = box();
-    E_KEIHI_RITSU->setToolTip(QStringLiteral("諸経費の比率を入力します。"));
     E_KEIHI_RIEKI_RITSU = box();
-    E_KEIHI_RIEKI_RITSU->setToolTip(QStringLiteral("原価率を入力します。"));
+    if (isTrue(context_.settings.ShowHint)) {
+        E_KEIHI_RITSU->setToolTip(QStringLiteral("諸経費の比率を入力します。"));
+        E_KEIHI_RIEKI_RITSU->setToolTip(QStringLiteral("原価率を入力します。"));
+    }
     E_BIKOU = box();
     auto* range = new QGroupBox(QStringLiteral(" 集計範囲 "), this);
     RB_SYOKEI = new QRadioButton(QStringLiteral("小計内(&A)"), range);
@@ -251,15 +274,35 @@ TF_mitsumori_keihi::TF_mitsumori_keihi(Mode mode, const WindowContext& context, 
     roundingLayout->addRow(QStringLiteral("端数処理"), CB_MARUME);
     roundingLayout->addRow(QString(), CB_TAX_KUBUN);
 
+    // A box with what follows it: the word list's button, or the percent sign.
+    const auto row = [](QLineEdit* edit, QWidget* after) {
+        auto* layout = new QHBoxLayout;
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(edit);
+        layout->addWidget(after);
+        return layout;
+    };
+    const auto listButton = [this](QLineEdit* edit) {
+        auto* button = new QToolButton(this);
+        button->setText(QStringLiteral("…"));
+        // Enter and the arrows pass it by: F4 opens the list from the box.
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, edit] {
+            edit->setFocus();
+            pickWord(edit);
+        });
+        return button;
+    };
+    const auto percent = [this] { return new QLabel(QStringLiteral("％"), this); };
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("No"), E_NO);
-    form->addRow(QStringLiteral("項目名"), E_KOMOKU_NAME);
-    form->addRow(QStringLiteral("規格・摘要"), E_SHIYO);
+    form->addRow(QStringLiteral("項目名"), row(E_KOMOKU_NAME, listButton(E_KOMOKU_NAME)));
+    form->addRow(QStringLiteral("規格・摘要"), row(E_SHIYO, listButton(E_SHIYO)));
     form->addRow(QStringLiteral("数量"), E_SU);
-    form->addRow(QStringLiteral("単位"), E_TANI);
-    form->addRow(QStringLiteral("諸経費率（％）"), E_KEIHI_RITSU);
-    form->addRow(QStringLiteral("原価率（％）"), E_KEIHI_RIEKI_RITSU);
-    form->addRow(QStringLiteral("備考"), E_BIKOU);
+    form->addRow(QStringLiteral("単位"), row(E_TANI, listButton(E_TANI)));
+    form->addRow(QStringLiteral("諸経費率"), row(E_KEIHI_RITSU, percent()));
+    form->addRow(QStringLiteral("原価率"), row(E_KEIHI_RIEKI_RITSU, percent()));
+    form->addRow(QStringLiteral("備考"), row(E_BIKOU, listButton(E_BIKOU)));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(range);

@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <utility>
+#include <vector>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -20,11 +23,11 @@ class SettingsStore;
 struct WindowContext;
 
 // 設定: where a heading takes its lines' amounts, and whether its level is
-// hidden. Remembers the last transfer choice under "F_tenki".
+// hidden. Remembers the last transfer choice under "F_tenki". Enter presses OK.
 class TF_tenki : public QDialog {
     Q_OBJECT
 public:
-    TF_tenki(SettingsStore& store, QWidget* parent = nullptr);
+    TF_tenki(const WindowContext& context, QWidget* parent = nullptr);
     ~TF_tenki() override;
 
     void setChoice(const QString& tenkiKubun, bool hiddenLevel);
@@ -39,11 +42,11 @@ private:
     SettingsStore& store_;
 };
 
-// ツリーの表示項目: which texts the tree nodes show.
+// ツリーの表示項目: which texts the tree nodes show. Enter presses OK.
 class TF_mitsumori_tree_komoku : public QDialog {
     Q_OBJECT
 public:
-    TF_mitsumori_tree_komoku(const TreeTextFlags& flags, QWidget* parent = nullptr);
+    TF_mitsumori_tree_komoku(const WindowContext& context, const TreeTextFlags& flags, QWidget* parent = nullptr);
     TreeTextFlags flags() const;
 
     QCheckBox* CB_KOMOKU = nullptr;
@@ -53,11 +56,13 @@ public:
 };
 
 // 丸め処理: a value from the calculator rounded to a unit by a mode, the
-// result shown as the choices change. Remembers the mode under "F_marume".
+// result shown as the choices change. Remembers the mode under "F_marume";
+// without a remembered one it starts from `companyMode`. Enter presses OK,
+// Up and Down move between the fields.
 class TF_marume : public QDialog {
     Q_OBJECT
 public:
-    TF_marume(SettingsStore& store, RoundingMode companyMode, QWidget* parent = nullptr);
+    TF_marume(const WindowContext& context, RoundingMode companyMode, QWidget* parent = nullptr);
     ~TF_marume() override;
 
     void setValue(const Money& value);
@@ -122,5 +127,12 @@ private:
 QStringList roundingModeItems();
 // The item a dialog without a stored choice starts from: the company's mode.
 int roundingModeIndex(RoundingMode mode);
+// Writes a dialog's remembered choices. They are a convenience: a store
+// that cannot be written loses them and nothing else, so a dialog may call
+// this from its destructor.
+void rememberChoices(SettingsStore& store, const QString& form, const std::vector<std::pair<QString, QVariant>>& values);
+// The company's mode as the dialogs start from it: "四捨五入" and "切捨て"
+// name theirs, anything else, empty included, starts on "切上げ".
+RoundingMode companyDialogMode(const QVariant& companyTaxKubun);
 
 }  // namespace molvik

@@ -72,8 +72,8 @@ void moveFocus(QWidget* from, bool forward)
 
 }  // namespace
 
-FieldKeys::FieldKeys(QWidget* window, const QColor& enterColor)
-    : QObject(window), window_(window), enterColor_(enterColor)
+FieldKeys::FieldKeys(QWidget* window, const QColor& enterColor, Keys keys)
+    : QObject(window), window_(window), enterColor_(enterColor), keys_(keys)
 {
 }
 
@@ -118,12 +118,13 @@ bool FieldKeys::eventFilter(QObject* watched, QEvent* event)
 
 bool FieldKeys::keyPressed(QWidget* control, const QKeyEvent& key)
 {
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || dropDownOpen(control) || isMemo(control))
+    if (keys_ == Keys::None || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || dropDownOpen(control)
+        || isMemo(control))
         return false;
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (qobject_cast<QPushButton*>(control) || qobject_cast<QToolButton*>(control))
+        if (keys_ != Keys::EnterAndArrows || qobject_cast<QPushButton*>(control) || qobject_cast<QToolButton*>(control))
             return false;
         moveFocus(control, true);
         return true;

@@ -19,8 +19,12 @@ namespace molvik {
 class FieldKeys : public QObject {
     Q_OBJECT
 public:
+    // Which keys move the focus: windows whose Enter presses their default
+    // button keep only the arrows, or only the colour.
+    enum class Keys { EnterAndArrows, Arrows, None };
+
     // Belongs to `window`; watches nothing until told.
-    FieldKeys(QWidget* window, const QColor& enterColor);
+    FieldKeys(QWidget* window, const QColor& enterColor, Keys keys = Keys::EnterAndArrows);
     // Watches `control` and the widgets it is made of (a combo box's line
     // edit).
     void watch(QWidget* control);
@@ -35,6 +39,7 @@ private:
 
     QWidget* window_;
     QColor enterColor_;
+    Keys keys_;
     QPointer<QWidget> painted_;
     QPalette paintedPalette_;
     bool paintedAutoFill_ = false;
