@@ -25,8 +25,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -36,7 +34,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace molvik {
@@ -80,7 +77,7 @@ const ActionDefinition kActions[] = {
     {"A_YUBIN_UTIL", "保守・環境", "郵便番号辞書更新", "郵便番号辞書を更新します。", QStyle::SP_DriveHDIcon},
     {"A_M_REFRESH", "", "最新データに更新", "他のクライアントで更新されたデータを再読込みします。",
      QStyle::SP_BrowserReload},
-    {"A_MANUAL", "ヘルプ", "マニュアル", "マニュアル（PDF）を表示します。", QStyle::SP_DialogHelpButton},
+    {"A_MANUAL", "ヘルプ", "マニュアル", "マニュアルを表示します。", QStyle::SP_DialogHelpButton},
     {"A_LICENSE", "ヘルプ", "バージョン情報", "", QStyle::SP_MessageBoxInformation},
     {"A_CLOSE", "", "終了", "アプリケーションを終了します。", QStyle::SP_DialogCloseButton},
     {"A_MENU", "", "メインメニュー", "メインメニューを表示します。", kNoIcon},
@@ -132,6 +129,7 @@ TF_main::TF_main(Session& session, Prompter& prompter, QStringList arguments)
     createToolPages();
     connectActions();
     autoBackup = [this] { runAutoBackup(); };
+    openUrl = desktopOpener();
 
     session_.readSettings(prompter_);
 
@@ -528,7 +526,7 @@ void TF_main::refreshMasters()
 
 void TF_main::openManual()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(session_.programFolder()).filePath(QStringLiteral("マニュアル.pdf"))));
+    molvik::openManual(session_.programFolder(), openUrl, prompter_);
 }
 
 ZipDatabase TF_main::zipDatabase()

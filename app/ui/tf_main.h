@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/ui/wait_panel.h"
+#include "kit/ui/manual.h"
 #include "postal/zip_dictionary.h"
 
 #include <QMainWindow>
@@ -44,6 +45,9 @@ public:
     // The automatic backup at exit, when Session::autoBackupDue() allows it:
     // started in a process of its own, not waited for (runAutoBackup).
     std::function<void()> autoBackup;
+
+    // What hands the manual to the desktop (desktopOpener()).
+    UrlOpener openUrl;
 
 signals:
     // The program ends without the shutdown (single-estimate mode).

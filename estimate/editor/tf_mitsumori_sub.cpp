@@ -10,14 +10,13 @@
 #include "estimate/editor/excel_command.h"
 #include "estimate/editor/text_file_commands.h"
 #include "estimate/editor/totals_footer.h"
+#include "kit/ui/manual.h"
 #include "estimate/model/mitsumori_module.h"
 #include "postal/ui/tf_mitsumori_address.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,7 +28,6 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace molvik {
@@ -223,10 +221,7 @@ void TF_mitsumori_sub::createActions()
     on("A_ADDRESS", &TF_mitsumori_sub::editAddress);
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
-    on("A_MANUAL", [this] {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QDir(context_.programFolder).filePath(QStringLiteral("マニュアル.pdf"))));
-    });
+    on("A_MANUAL", [this] { openManual(context_.programFolder, desktopOpener(), context_.window.prompter); });
 }
 
 void TF_mitsumori_sub::createMenus(QMenu* file, QMenu* edit, QMenu* move, QMenu* view, QMenu* help)
