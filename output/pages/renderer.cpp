@@ -192,6 +192,27 @@ cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int
 
 }  // namespace
 
+double digitWidth(const Font& font)
+{
+    const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    const Cairo cr(cairo_create(surface.get()));
+    const Context context = textContext(cr.get());
+    const Layout layout(pango_layout_new(context.get()));
+    const FontDescription description(pango_font_description_new());
+    const QByteArray family = font.family.toUtf8();
+    pango_font_description_set_family(description.get(), family.constData());
+    pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), description.get());
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        pango_layout_set_text(layout.get(), &digit, 1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        widest = std::max(widest, double(logical.width) / PANGO_SCALE);
+    }
+    return widest;
+}
+
 void drawPage(cairo_t* cr, const Page& page)
 {
     const Context context = textContext(cr);

@@ -20,6 +20,10 @@ void drawPage(cairo_t* cr, const Page& page);
 // Format_ARGB32_Premultiplied) at `scale` pixels per point, on white.
 void drawPageInto(unsigned char* pixels, int width, int height, int bytesPerLine, const Page& page, double scale);
 
+// The advance of the widest digit of `font`, in points: the unit column
+// widths count in.
+double digitWidth(const Font& font);
+
 // Called after each page written; returning false stops the output.
 using PageProgress = std::function<bool(int done, int total)>;
 

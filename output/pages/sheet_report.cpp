@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "output/pages/font_map.h"
 #include "output/pages/number_format.h"
+#include "output/pages/renderer.h"
 #include "output/xlsx/book.h"
 #include "output/xlsx/cell_address.h"
 #include "output/xlsx/xls_converter.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr double kEmuPerPoint = 12700;
 constexpr double kDefaultRowHeight = 15;
-// A column width counts characters of the widest digit of the workbook's
-// standard font, 7 pixels at 96 dpi for the 11-point fonts templates use.
-constexpr double kDigitPixels = 7;
 
 struct Edge {
     bool present = false;
@@ -124,10 +122,11 @@ Edge edgeOf(const pugi::xml_node& node)
     return edge;
 }
 
-// A column width as stored (characters, padding included) in points.
-double columnWidth(double stored)
+// A column width as stored counts the widest digit of the workbook's
+// standard font; LibreOffice prints that many digit widths, as we do.
+double columnWidth(double stored, double digit)
 {
-    return std::trunc((256 * stored + std::trunc(128 / kDigitPixels)) / 256 * kDigitPixels) * 0.75;
+    return stored * digit;
 }
 
 // The print settings of a sheet.
@@ -170,7 +169,7 @@ struct SheetTemplate {
     std::vector<double> widths;    // points, per column up to lastColumn
     std::map<int, double> heights; // points, rows of their own height
     double defaultHeight = kDefaultRowHeight;
-    double defaultWidth = 48;   // 8.43 characters: 64 pixels
+    double defaultWidth = 0;
     std::vector<bool> hiddenRows;
     int lastRow = -1, lastColumn = -1;
     int firstRow = 0, firstColumn = 0;
@@ -208,6 +207,7 @@ struct SheetReport::Impl {
     const PageData& current() const { return const_cast<Impl*>(this)->current(); }
 
     int lookOf(int xf);
+    double standardDigitWidth() const;
     const SheetTemplate& sheet(const QString& name);
     void readSetup(const xlsx::Worksheet& ws, int index, SheetTemplate& t) const;
     void readPictures(int index, SheetTemplate& t) const;
@@ -270,6 +270,16 @@ int SheetReport::Impl::lookOf(int xf)
     return int(looks.size()) - 1;
 }
 
+// The widest digit of the workbook's first font, the standard one.
+double SheetReport::Impl::standardDigitWidth() const
+{
+    const pugi::xml_node font = book->styles().root().child("fonts").child("font");
+    Font standard;
+    standard.family = fontFamily(QString::fromUtf8(font.child("name").attribute("val").value()));
+    standard.size = font.child("sz").attribute("val").as_double(11);
+    return digitWidth(standard);
+}
+
 void SheetReport::Impl::readSetup(const xlsx::Worksheet& ws, int index, SheetTemplate& t) const
 {
     const pugi::xml_node root = ws.root();
@@ -296,15 +306,17 @@ void SheetReport::Impl::readSetup(const xlsx::Worksheet& ws, int index, SheetTem
     s.header_ = QString::fromUtf8(root.child("headerFooter").child("oddHeader").text().get());
     s.footer_ = QString::fromUtf8(root.child("headerFooter").child("oddFooter").text().get());
 
+    const double digit = standardDigitWidth();
+    t.defaultWidth = columnWidth(8.43 + 5 / 7.0, digit);
     const pugi::xml_node format = root.child("sheetFormatPr");
     t.defaultHeight = format.attribute("defaultRowHeight").as_double(kDefaultRowHeight);
     if (format.attribute("defaultColWidth"))
-        t.defaultWidth = columnWidth(format.attribute("defaultColWidth").as_double());
+        t.defaultWidth = columnWidth(format.attribute("defaultColWidth").as_double(), digit);
     else if (format.attribute("baseColWidth"))
-        t.defaultWidth = (format.attribute("baseColWidth").as_int() * kDigitPixels + 5) * 0.75;
+        t.defaultWidth = columnWidth(format.attribute("baseColWidth").as_int() + 5 / 7.0, digit);
     for (const pugi::xml_node col : root.child("cols").children("col")) {
         const int first = col.attribute("min").as_int(1) - 1, last = std::min(col.attribute("max").as_int(1) - 1, 16383);
-        const double width = col.attribute("hidden").as_bool() ? 0 : columnWidth(col.attribute("width").as_double());
+        const double width = col.attribute("hidden").as_bool() ? 0 : columnWidth(col.attribute("width").as_double(), digit);
         if (last >= int(t.widths.size()))
             t.widths.resize(size_t(std::min(last + 1, 1024)), -1);
         for (int c = first; c <= last && c < int(t.widths.size()); ++c)
