@@ -32,15 +32,16 @@ ExcelCommand::ExcelCommand(const MitsumoriSubContext& context, QWidget* window)
     openWorkbook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-bool ExcelCommand::chooseFormat()
+bool chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
+                          const std::function<int(QDialog&)>& exec)
 {
-    TF_format_list list(context_.window, context_.connection, context_.templatesFolder, window_);
-    const bool chosen = execDialog(list) == QDialog::Accepted;
+    TF_format_list list(context.window, context.connection, context.templatesFolder, window);
+    const bool chosen = exec(list) == QDialog::Accepted;
     // The list may have changed formats even when none was chosen.
     try {
-        context_.lookup.refresh(context_.connection, context_.lookup.CDS_T_FORMAT);
+        context.lookup.refresh(context.connection, context.lookup.CDS_T_FORMAT);
     } catch (const Error& e) {
-        context_.window.prompter.message(MessageKind::Error, e.message());
+        context.window.prompter.message(MessageKind::Error, e.message());
         return false;
     }
     return chosen;
@@ -74,7 +75,7 @@ QString ExcelCommand::chooseOutputPath(const QString& defaultName)
 bool ExcelCommand::run()
 {
     MitsumoriWorkingSet& ws = context_.module.workingSet;
-    if (!ws.isOpen() || !chooseFormat())
+    if (!ws.isOpen() || !chooseEstimateFormat(context_, window_, execDialog))
         return false;
     const ClientDataset& formats = context_.lookup.CDS_T_FORMAT;
     const int row = EstimateFormat::selectedRow(formats);

@@ -17,6 +17,12 @@ namespace molvik {
 // workbook written from the working set as it stands, unsaved changes
 // included, and opened in the desktop's spreadsheet program; where the
 // desktop has none, the user is told where the workbook was written.
+// The format list shown modally through `exec`; true when a format was
+// chosen. The format dataset is read again either way, since the list may
+// have changed formats.
+bool chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
+                          const std::function<int(QDialog&)>& exec);
+
 class ExcelCommand {
 public:
     ExcelCommand(const MitsumoriSubContext& context, QWidget* window);
@@ -32,7 +38,6 @@ public:
     std::function<bool(const QString& path)> openWorkbook;
 
 private:
-    bool chooseFormat();
     QString chooseOutputPath(const QString& defaultName);
 
     MitsumoriSubContext context_;

@@ -8,6 +8,7 @@
 #include "estimate/editor/breakdown_page.h"
 #include "estimate/editor/cover_page.h"
 #include "estimate/editor/excel_command.h"
+#include "estimate/editor/print_command.h"
 #include "estimate/editor/text_file_commands.h"
 #include "estimate/editor/totals_footer.h"
 #include "kit/ui/manual.h"
@@ -61,9 +62,9 @@ const ActionDefinition kActions[] = {
     {"A_ADDRESS", "住所(&A)", "顧客の住所を入力します。", Qt::ALT | Qt::Key_A},
 };
 
-// Commands whose windows are not part of the program yet (printing and the
-// properties window): shown, but off.
-const char* const kNotYetAvailable[] = {"A_PRINT", "A_MEMO"};
+// Commands whose windows are not part of the program yet (the properties
+// window): shown, but off.
+const char* const kNotYetAvailable[] = {"A_MEMO"};
 
 const QString kAutoSaveMode = QStringLiteral("自動保存モード");
 const QString kSaving = QStringLiteral("保存中");
@@ -77,7 +78,8 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
       context_(context),
       editing_(context.module, context.lookup),
       textCommands_(std::make_unique<TextFileCommands>(context, this)),
-      excelCommand_(std::make_unique<ExcelCommand>(context, this))
+      excelCommand_(std::make_unique<ExcelCommand>(context, this)),
+      printCommand_(std::make_unique<PrintCommand>(context, this))
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("見積書"));
@@ -218,6 +220,7 @@ void TF_mitsumori_sub::createActions()
             showBreakdown();
     });
     on("A_EXCEL", &TF_mitsumori_sub::excelOutput);
+    on("A_PRINT", &TF_mitsumori_sub::printOutput);
     on("A_ADDRESS", &TF_mitsumori_sub::editAddress);
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
@@ -685,6 +688,20 @@ void TF_mitsumori_sub::excelOutput()
     const QPointer<QWidget> focused = QApplication::focusWidget();
     excelCommand_->run();
     // The chosen format decides whether the cover shows the total with tax.
+    cover_->showCompany(editing_.coverShowsTotalWithTax());
+    if (focused)
+        focused->setFocus();
+}
+
+void TF_mitsumori_sub::printOutput()
+{
+    if (!opened_)
+        return;
+    commitTyping();
+    if (!postHeader())
+        return;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    printCommand_->run();
     cover_->showCompany(editing_.coverShowsTotalWithTax());
     if (focused)
         focused->setFocus();

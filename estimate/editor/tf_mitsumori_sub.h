@@ -20,6 +20,7 @@ class BreakdownPage;
 class BreakdownView;
 class CoverPage;
 class ExcelCommand;
+class PrintCommand;
 class TextFileCommands;
 class TotalsFooter;
 
@@ -67,6 +68,7 @@ public:
     void exportText();
     void importText();
     void excelOutput();
+    void printOutput();
     // 住所(&A): the address window "住所入力".
     void editAddress();
 
@@ -81,6 +83,7 @@ public:
     BreakdownPage* breakdownPage() const { return page_; }
     MitsumoriEditing& editing() { return editing_; }
     ExcelCommand& excelCommand() { return *excelCommand_; }
+    PrintCommand& printCommand() { return *printCommand_; }
     // M_SUB_ID of the focused line; empty when there is none.
     QString focusedLineId() const;
     QTimer& autoSaveTimer() { return T_AUTO_SAVE; }
@@ -121,6 +124,7 @@ private:
     MitsumoriEditing editing_;
     std::unique_ptr<TextFileCommands> textCommands_;
     std::unique_ptr<ExcelCommand> excelCommand_;
+    std::unique_ptr<PrintCommand> printCommand_;
     OpenMode mode_ = OpenMode::Modify;
 
     QLabel* modePanel_ = nullptr;

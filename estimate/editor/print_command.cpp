@@ -1,0 +1,52 @@
+#include "estimate/editor/print_command.h"
+
+#include "common/error.h"
+#include "common/prompter.h"
+#include "db/dm_db_lookup.h"
+#include "estimate/editor/excel_command.h"
+#include "estimate/model/mitsumori_module.h"
+#include "kit/ui/wait_cursor.h"
+#include "output/estimate_pages.h"
+#include "output/ui/tf_preview_vb.h"
+
+#include <QDialog>
+
+namespace molvik {
+
+PrintCommand::PrintCommand(const MitsumoriSubContext& context, QWidget* window) : context_(context), window_(window)
+{
+    execDialog = [](QDialog& dialog) { return dialog.exec(); };
+}
+
+TF_preview_vb* PrintCommand::preview() const
+{
+    return preview_;
+}
+
+bool PrintCommand::run()
+{
+    MitsumoriWorkingSet& ws = context_.module.workingSet;
+    if (!ws.isOpen() || !chooseEstimateFormat(context_, window_, execDialog))
+        return false;
+    const ClientDataset& formats = context_.lookup.CDS_T_FORMAT;
+    const int row = EstimateFormat::selectedRow(formats);
+    if (row < 0)
+        return false;
+    const EstimatePages estimate(ws, context_.lookup.CDS_T_KAISYA, EstimateFormat::fromRow(formats, row));
+    std::vector<pages::Page> pages;
+    try {
+        const WaitCursor wait;
+        pages = estimate.build();
+    } catch (const Error& e) {
+        context_.window.prompter.message(MessageKind::Error, e.message());
+        return false;
+    }
+    if (preview_)
+        preview_->close();
+    preview_ = new TF_preview_vb(context_.window, std::move(pages), estimate.title(), QString(),
+                                 estimate.defaultFileName(), window_, window_);
+    preview_->show();
+    return true;
+}
+
+}  // namespace molvik
