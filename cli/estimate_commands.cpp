@@ -2,12 +2,14 @@
 
 #include "app/session.h"
 #include "common/error.h"
+#include "estimate/model/computed_values.h"
 #include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_list.h"
 #include "estimate/model/mitsumori_module.h"
 #include "estimate/model/text_file_values.h"
 #include "output/estimate_pages.h"
 #include "output/estimate_workbook.h"
+#include "register/estimate_search.h"
 
 #include <QTextStream>
 #include <QThread>
@@ -93,6 +95,65 @@ public:
             out_ << cells.join(QLatin1Char('\t')) << '\n';
         }
         transaction.commit();
+        return 0;
+    }
+
+    // estimate search: the register's filtered load, printed as the list is.
+    static std::optional<EstimateSearchConditions> searchArguments(const QStringList& args)
+    {
+        static const QStringList ops = {QStringLiteral("contains"), QStringLiteral("is"), QStringLiteral("not")};
+        EstimateSearchConditions c;
+        const std::map<QString, SearchTextRow*> rows = {
+            {QStringLiteral("--m-no"), &c.M_NO},       {QStringLiteral("--cust"), &c.CUST_NAME},
+            {QStringLiteral("--saki"), &c.M_SAKI},     {QStringLiteral("--koji"), &c.KOJI_NAME},
+            {QStringLiteral("--tanto"), &c.TANTO},     {QStringLiteral("--memo"), &c.M_BIKOU},
+            {QStringLiteral("--item"), &c.KOMOKU_NAME}, {QStringLiteral("--spec"), &c.SHIYO},
+            {QStringLiteral("--remark"), &c.TEKIYO},
+        };
+        for (int i = 0; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            const QString& value = args.at(i + 1);
+            if (args.at(i) == QLatin1String("--date") && !c.dateUsed) {
+                const qsizetype dots = value.indexOf(QLatin1String(".."));
+                if (dots < 0)
+                    return std::nullopt;
+                c.dateUsed = true;
+                c.startDate = value.left(dots);
+                c.endDate = value.mid(dots + 2);
+                continue;
+            }
+            const auto row = rows.find(args.at(i));
+            const qsizetype colon = value.indexOf(QLatin1Char(':'));
+            if (row == rows.end() || row->second->used || colon < 0)
+                return std::nullopt;
+            int op = int(ops.indexOf(value.left(colon)));
+            if (row->second == &c.TANTO)
+                op -= 1;   // である, でない only
+            if (op < 0)
+                return std::nullopt;
+            *row->second = {true, value.mid(colon + 1), op};
+        }
+        return c;
+    }
+
+    int search(const QStringList& args)
+    {
+        EstimateSearchConditions conditions = *searchArguments(args);
+        if (conditions.TANTO.used)
+            conditions.tantoId = employeeIdOfCode(session_.DM_db_lookup.CDS_T_SYAIN, conditions.TANTO.text).toString();
+        const EstimateSearch search(conditions, mitsumoriListSortClause(session_.settings().SortOrder));
+        ClientDataset rows;
+        search.load(session_.DM_db_m.SQLC_DB, rows);
+        std::vector<int> fields;
+        for (const QString& column : kListColumns)
+            fields.push_back(rows.field(column));
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            QStringList cells;
+            for (const int field : fields)
+                cells << cell(rows.valueAt(row, field));
+            out_ << cells.join(QLatin1Char('\t')) << '\n';
+        }
         return 0;
     }
 
@@ -274,6 +335,13 @@ const std::map<QString, Subcommand>& subcommands()
         {QStringLiteral("list"),
          {0, "estimate list                 M_ID, M_NO, KOJI_NAME, CUST_NAME, M_DATE, M_KEI, M_KEI_KOMI in register order",
           [](EstimateCommands& c, const QStringList&) { return c.list(); }}},
+        {QStringLiteral("search"),
+         {0, "estimate search [--m-no OP:TEXT] [--date FROM..TO] [--cust OP:TEXT] [--saki OP:TEXT] [--koji OP:TEXT]"
+             " [--tanto is|not:CODE] [--memo OP:TEXT] [--item OP:TEXT] [--spec OP:TEXT] [--remark OP:TEXT]"
+             "   OP = contains|is|not; the item, spec and remark tests apply to one and the same line;"
+             " prints what estimate list prints",
+          [](EstimateCommands& c, const QStringList& a) { return c.search(a); },
+          [](const QStringList& a) { return EstimateCommands::searchArguments(a).has_value(); }}},
         {QStringLiteral("show"),
          {1, "estimate show M_ID            header totals, then every line in tree order",
           [](EstimateCommands& c, const QStringList& a) { return c.show(a.at(0)); }}},

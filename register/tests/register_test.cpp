@@ -12,11 +12,19 @@
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
 #include "estimate/model/sample_estimate.h"
+#include "kit/ui/tests/modal_answerer.h"
+#include "kit/ui/tf_calendar.h"
+#include "masters/ui/tests/typing.h"
 #include "register/mitsumori_register_rules.h"
+#include "register/ui/tf_mitsumori_sql.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -154,7 +162,7 @@ TEST_F(RegisterTest, FirstLoadStandsOnNewestAndTitleClicksToggleOncePerWindow)
     EXPECT_EQ(window->statusText(1), QStringLiteral("3 件"));
     EXPECT_TRUE(window->A_LOAD->isEnabled());
     EXPECT_TRUE(window->A_INS_COPY->isEnabled());
-    EXPECT_FALSE(window->A_SQL->isEnabled());
+    EXPECT_TRUE(window->A_SQL->isEnabled());
 
     const struct {
         const char* field;
@@ -367,6 +375,195 @@ TEST(RegisterRules, FullLoadPosition)
     EXPECT_EQ(rowAfterFullLoad(false, 5), 4);
     EXPECT_EQ(rowAfterFullLoad(true, 5), 0);
     EXPECT_EQ(rowAfterFullLoad(false, 0), -1);
+}
+
+}  // namespace
+}  // namespace molvik
+
+namespace molvik {
+namespace {
+
+// The register's search: the condition window driven by keys and clicks.
+class RegisterSearchTest : public RegisterTest {
+protected:
+    RegisterSearchTest()
+    {
+        // Construction names and a line that the server's own text tests
+        // would fail on or confuse; employee codes for the 担当者 row.
+        const char* const names[] = {"㈱本社改修", "①号棟新築", "髙橋邸"};
+        Transaction tx(db.connection);
+        for (int i = 0; i < 3; ++i)
+            Statement(tx, QStringLiteral("UPDATE T_MITSUMORI SET KOJI_NAME = ? WHERE M_ID = ?"))
+                .execute({QString::fromUtf8(names[i]), ids[i]});
+        Statement(tx, QStringLiteral("UPDATE T_MITSUMORI_SUB SET KOMOKU_NAME = ? WHERE M_ID = ?"))
+            .execute({QStringLiteral("コンクリート打設"), ids[2]});
+        const char* const codes[] = {"001", "102", "201"};
+        for (int i = 0; i < 3; ++i)
+            Statement(tx, QStringLiteral("UPDATE T_GYOSYA SET GYOSYA_CD = ?, SYAIN_FLG = '1' WHERE GYOSYA_ID = ?"))
+                .execute({QString::fromUtf8(codes[i]), QStringLiteral("9000%1").arg(i + 1)});
+        tx.commit();
+        lookup.Master_Refresh(db.connection);
+    }
+
+    // F5 in the list, then `act` in the condition window.
+    static void search(TF_mitsumori& window, std::function<void(TF_mitsumori_sql&)> act)
+    {
+        test::ModalAnswerer<TF_mitsumori_sql> answer({act});
+        // The list's keys work in the active window, as the user has it.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.grid(), Qt::Key_F5);
+        EXPECT_TRUE(answer.done());
+    }
+
+    static void tick(QCheckBox* box, bool on = true)
+    {
+        if (box->isChecked() != on)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    }
+
+    static void retype(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        if (text.toLatin1() == text.toUtf8())
+            QTest::keyClicks(box, text);
+        else
+            test::commitText(box, text);
+    }
+};
+
+TEST_F(RegisterSearchTest, NoRowTickedListsEveryEstimateButShowsTheFilter)
+{
+    auto window = openRegister();
+    search(*window, [](TF_mitsumori_sql& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("見積書抽出条件"));
+        QTest::keyClick(&w, Qt::Key_F8);
+    });
+    EXPECT_EQ(window->statusText(0), QStringLiteral("抽出中"));
+    EXPECT_EQ(window->statusText(1), QStringLiteral("3 件"));
+    EXPECT_EQ(window->currentId(), ids.last());
+}
+
+TEST_F(RegisterSearchTest, TypedConditionsFindExactlyTheirEstimatesAndStayOnTheFormerOne)
+{
+    auto window = openRegister();
+    const struct {
+        const char* what;
+        std::function<void(TF_mitsumori_sql&)> act;
+        QStringList expected;   // indexes into ids
+    } searches[] = {
+        {"工事名 ㈱ is not ①", [](TF_mitsumori_sql& w) {
+             tick(w.CheckBox4);
+             EXPECT_TRUE(w.E_KOJI_NAME->hasFocus());
+             test::commitText(w.E_KOJI_NAME, QStringLiteral("㈱"));
+         }, {"0"}},
+        {"工事名 でない ㈱本社改修", [](TF_mitsumori_sql& w) {
+             retype(w.E_KOJI_NAME, QStringLiteral("㈱本社改修"));
+             w.CB4->setCurrentIndex(2);
+         }, {"1", "2"}},
+        {"項目 half-width and 工事名 髙", [](TF_mitsumori_sql& w) {
+             w.CB4->setCurrentIndex(0);
+             retype(w.E_KOJI_NAME, QStringLiteral("髙"));
+             tick(w.CheckBox9);
+             test::commitText(w.E_KOMOKU_NAME, QStringLiteral("ｺﾝｸﾘｰﾄ"));
+         }, {"2"}},
+        {"担当者 by code", [](TF_mitsumori_sql& w) {
+             tick(w.CheckBox4, false);
+             tick(w.CheckBox9, false);
+             tick(w.CheckBox5);
+             QTest::keyClicks(w.E_TANTO_CD, QStringLiteral("102"));
+             EXPECT_EQ(w.E_TANTO_NAME->text(), QStringLiteral("い田"));
+         }, {"1"}},
+        {"担当者 でない, unticked rows kept", [](TF_mitsumori_sql& w) {
+             EXPECT_EQ(w.E_KOJI_NAME->text(), QStringLiteral("髙"));
+             w.CB5->setCurrentIndex(1);
+         }, {"0", "2"}},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.what);
+        const QString former = window->currentId();
+        search(*window, [&](TF_mitsumori_sql& w) {
+            s.act(w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        });
+        QStringList expected;
+        for (const QString& index : s.expected)
+            expected << ids[index.toInt()];
+        EXPECT_EQ(column(*window, QStringLiteral("M_ID")), expected);
+        EXPECT_EQ(window->statusText(0), QStringLiteral("抽出中"));
+        EXPECT_EQ(window->currentId(), expected.contains(former) ? former : expected.last());
+    }
+    // A title click sorts the filtered list, still filtered.
+    clickTitle(*window, QStringLiteral("M_NO"));
+    EXPECT_EQ(column(*window, QStringLiteral("M_NO")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(window->statusText(0), QStringLiteral("抽出中"));
+}
+
+TEST_F(RegisterSearchTest, UnreadableDatesWarnAndKeepTheWindowOpen)
+{
+    auto window = openRegister();
+    bool stayedOpen = false;
+    search(*window, [&](TF_mitsumori_sql& w) {
+        tick(w.CheckBox3);
+        QTest::keyClicks(w.E_S_DATE, QStringLiteral("ab"));   // only digits and "/"
+        const QString preset = w.E_S_DATE->text();
+        EXPECT_TRUE(preset.endsWith(QStringLiteral("/01")));
+        retype(w.E_S_DATE, QStringLiteral("2026/13/01"));
+        QTest::keyClick(w.E_S_DATE, Qt::Key_F8);
+        EXPECT_TRUE(w.E_S_DATE->hasFocus());
+        retype(w.E_S_DATE, QStringLiteral("2026/05/01"));
+        retype(w.E_E_DATE, QStringLiteral("2026/04/30"));
+        QTest::keyClick(w.E_E_DATE, Qt::Key_F8);
+        EXPECT_TRUE(w.E_S_DATE->hasFocus());
+        stayedOpen = w.isVisible();
+        // F4: the calendar titled 見積日 writes the chosen day.
+        test::ModalAnswerer<TF_calendar> calendar({[](TF_calendar& c) {
+            EXPECT_EQ(c.windowTitle(), QStringLiteral("見積日"));
+            c.calendar()->setSelectedDate(QDate(2026, 4, 1));
+            QTest::mouseClick(c.okButton(), Qt::LeftButton);
+        }});
+        QTest::keyClick(w.E_S_DATE, Qt::Key_F4);
+        EXPECT_TRUE(calendar.done());
+        EXPECT_EQ(w.E_S_DATE->text(), QStringLiteral("2026/04/01"));
+        QTest::keyClick(w.E_S_DATE, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(prompter.shown, (QStringList{QStringLiteral("warning: 日付として認識できません。"),
+                                           QStringLiteral("warning: 集計期間として正しくありません。")}));
+    EXPECT_TRUE(window->statusText(0).isEmpty());
+    EXPECT_EQ(window->statusText(1), QStringLiteral("3 件"));
+}
+
+TEST_F(RegisterSearchTest, SavedConditionsWithShowAtStartOpenTickedAtTheNextRegister)
+{
+    {
+        auto window = openRegister();
+        search(*window, [](TF_mitsumori_sql& w) {
+            tick(w.CheckBox4);
+            test::commitText(w.E_KOJI_NAME, QStringLiteral("①"));
+            tick(w.CheckSQL);
+            QTest::keyClick(w.E_KOJI_NAME, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(w.E_KOJI_NAME, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(window->statusText(0).isEmpty());
+    }
+    EXPECT_EQ(store.windowValue(QStringLiteral("F_mitsumori"), QStringLiteral("SQL_FLG")).toString(),
+              QStringLiteral("True"));
+    bool ticked = false;
+    QString text;
+    test::ModalAnswerer<TF_mitsumori_sql> atFirstShowing({[&](TF_mitsumori_sql& w) {
+        ticked = w.CheckBox4->isChecked() && w.CheckSQL->isChecked() && !w.CheckBox9->isChecked();
+        text = w.E_KOJI_NAME->text();
+        QTest::mouseClick(w.executeButton, Qt::LeftButton);
+    }});
+    auto window = openRegister();
+    EXPECT_TRUE(atFirstShowing.done());
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(text, QStringLiteral("①"));
+    EXPECT_EQ(column(*window, QStringLiteral("M_ID")), QStringList{ids[1]});
+    EXPECT_EQ(window->statusText(0), QStringLiteral("抽出中"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "estimate/model/mitsumori_list.h"
 #include "estimate/model/mitsumori_module.h"
 #include "register/mitsumori_register_rules.h"
+#include "register/ui/tf_mitsumori_sql.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -105,7 +106,7 @@ TF_mitsumori::TF_mitsumori(const MitsumoriRegisterContext& context, QWidget* par
       A_INS_COPY(makeAction(this, QStringLiteral("コピー"), QStringLiteral("コピー ［F4］"), Qt::Key_F4,
                             QStringLiteral("選択している見積書をコピーして新規作成します。"), false)),
       A_SQL(makeAction(this, QStringLiteral("抽出"), QStringLiteral("抽出 ［F5］"), Qt::Key_F5,
-                       QStringLiteral("表示する見積書を絞り込みます。"), false)),
+                       QStringLiteral("表示する見積書を絞り込みます。"), true)),
       A_EXCEL(makeAction(this, QStringLiteral("Excel出力"), QStringLiteral("Excel [F9]"), Qt::Key_F9,
                          QStringLiteral("表示している一覧をExcelに書き出します。"), false)),
       A_P_ICHIRAN(makeAction(this, QStringLiteral("印刷"), QStringLiteral("印刷 ［F10］"), Qt::Key_F10,
@@ -114,6 +115,7 @@ TF_mitsumori::TF_mitsumori(const MitsumoriRegisterContext& context, QWidget* par
       A_CLOSE(makeAction(this, QStringLiteral("閉じる"), QStringLiteral("閉じる ［F12］"), Qt::Key_F12,
                          QStringLiteral("この画面を閉じます。"), true)),
       A_ALL(new QAction(this)),
+      A_EXECSQL(new QAction(this)),
       context_(context),
       module_(std::make_unique<MitsumoriModule>(context.connection, context.lookup))
 {
@@ -141,6 +143,7 @@ TF_mitsumori::TF_mitsumori(const MitsumoriRegisterContext& context, QWidget* par
 
     sortClause_ = mitsumoriListSortClause(context.window.settings.SortOrder);
     connect(this, &ListWindowFrame::sortRequested, this, &TF_mitsumori::sortBy);
+    searchWindow_ = new TF_mitsumori_sql(context.window, context.connection, context.lookup, this);
 }
 
 // The list dataset goes before the frame's grid: reading it is over by then.
@@ -174,6 +177,8 @@ void TF_mitsumori::createActions()
             close();
     });
     connect(A_ALL, &QAction::triggered, this, &TF_mitsumori::loadAll);
+    connect(A_SQL, &QAction::triggered, this, &TF_mitsumori::showSearch);
+    connect(A_EXECSQL, &QAction::triggered, this, &TF_mitsumori::loadFiltered);
 }
 
 void TF_mitsumori::createMenus()
@@ -270,6 +275,10 @@ void TF_mitsumori::firstLoad()
 
 void TF_mitsumori::reopen()
 {
+    if (search_) {
+        search_->load(context_.connection, CDS_Q_MITSUMORI);
+        return;
+    }
     Transaction transaction(context_.connection);
     CDS_Q_MITSUMORI.open(transaction, sql_);
     transaction.commit();
@@ -281,6 +290,7 @@ void TF_mitsumori::loadAll()
     RepaintOff repaint(*grid());
     const bool hadCurrentRow = CDS_Q_MITSUMORI.isActive() && CDS_Q_MITSUMORI.rowCount() > 0;
     sql_ = mitsumoriListSql(sortClause_);
+    search_.reset();
     try {
         reopen();
     } catch (const Error& e) {
@@ -297,9 +307,39 @@ void TF_mitsumori::loadAll()
 void TF_mitsumori::sortBy(const QString& field, const QString& direction)
 {
     sortClause_ = mitsumoriTitleSortColumn(field) + direction;
-    // The filtered load comes with the search conditions; until then every
-    // list is the full one.
-    loadAll();
+    if (filterActive())
+        loadFiltered();
+    else
+        loadAll();
+}
+
+void TF_mitsumori::showSearch()
+{
+    searchWindow_->exec();
+    if (searchWindow_->confirmed())
+        A_EXECSQL->trigger();
+}
+
+void TF_mitsumori::loadFiltered()
+{
+    const WaitCursor wait;
+    RepaintOff repaint(*grid());
+    const QString former = currentId();
+    try {
+        auto search = std::make_unique<EstimateSearch>(searchWindow_->conditions(), sortClause_);
+        search->load(context_.connection, CDS_Q_MITSUMORI);
+        search_ = std::move(search);
+    } catch (const Error& e) {
+        context_.window.prompter.message(MessageKind::Error, e.message());
+        return;
+    }
+    sql_ = search_->sql();
+    if (former.isEmpty() || !CDS_Q_MITSUMORI.locate(QStringLiteral("M_ID"), former))
+        CDS_Q_MITSUMORI.setCurrentRow(CDS_Q_MITSUMORI.rowCount() - 1);
+    setFilterActive(true);
+    grid()->setVerticalScrollBarPolicy(CDS_Q_MITSUMORI.rowCount() >= 2 ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+    afterChange();
 }
 
 void TF_mitsumori::refresh(const QString& id)

@@ -5,6 +5,7 @@
 #include "db/dataset.h"
 #include "estimate/model/records.h"
 #include "postal/zip_dictionary.h"
+#include "register/estimate_search.h"
 
 #include <QString>
 
@@ -20,6 +21,7 @@ class Connection;
 class MitsumoriModule;
 class TDM_db_lookup;
 class TitleLabel;
+class TF_mitsumori_sql;
 class TF_mitsumori_sub;
 
 // What the register needs besides the window kit: the main database, the
@@ -68,6 +70,10 @@ public:
     QAction* const A_CSV_OUT;
     QAction* const A_CLOSE;
     QAction* const A_ALL;
+    // The filtered load with the search-condition window's rows.
+    QAction* const A_EXECSQL;
+    // The search-condition window, which lives as long as the register.
+    TF_mitsumori_sql* searchWindow() const { return searchWindow_; }
     QMenu* menu() const { return menu_; }
     QMenu* gridMenu() const { return gridMenu_; }
 
@@ -88,6 +94,8 @@ private:
     void applyHints();
     void firstLoad();
     void loadAll();
+    void showSearch();
+    void loadFiltered();
     void sortBy(const QString& field, const QString& direction);
     // Reads the list again with the same query; stands on `id` when it is
     // there, else on the row it was on.
@@ -111,6 +119,9 @@ private:
     ClientDataset CDS_Q_MITSUMORI;
     QString sortClause_;
     QString sql_;
+    // The filtered load in force; reading the list again repeats it.
+    std::unique_ptr<EstimateSearch> search_;
+    TF_mitsumori_sql* searchWindow_ = nullptr;
     TitleLabel* heading_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* menu_ = nullptr;
