@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/prompter.h"
 #include "kit/ui/title_label.h"
+#include "postal/ui/address_aid.h"
 #include "settings/settings_record.h"
 
 #include <QCheckBox>
@@ -14,8 +15,10 @@
 namespace molvik {
 
 MasterEditDialog::MasterEditDialog(std::unique_ptr<CodedRecord> record, const WindowContext& context,
-                                   Connection& connection, QWidget* parent)
-    : EditDialogFrame(context, record->dataset(), connection, record->applyTarget(), parent), master_(std::move(record))
+                                   Connection& connection, ZipDatabase zip, QWidget* parent)
+    : EditDialogFrame(context, record->dataset(), connection, record->applyTarget(), parent),
+      master_(std::move(record)),
+      zip_(std::move(zip))
 {
     grid_ = new QGridLayout(fieldArea());
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +26,12 @@ MasterEditDialog::MasterEditDialog(std::unique_ptr<CodedRecord> record, const Wi
 }
 
 // The record goes after the frame, which still refers to its dataset.
-MasterEditDialog::~MasterEditDialog() = default;
+MasterEditDialog::~MasterEditDialog()
+{
+    // 〒 loses the focus while the fields are taken down: nothing to fill then.
+    if (postal_)
+        disconnect(postal_, nullptr, this, nullptr);
+}
 
 void MasterEditDialog::openAndStart(const QString& id, EditMode mode)
 {
@@ -104,9 +112,19 @@ QPlainTextEdit* MasterEditDialog::addMemo(const QString& caption, const QString&
     return memo;
 }
 
-void MasterEditDialog::addAddressRows(const QString& postalHint)
+namespace {
+
+const QString kYubin = QStringLiteral("YUBIN");
+const char* const kFilledParts[] = {"ADDRESS1", "ADDRESS2", "ADDRESS3"};
+
+}  // namespace
+
+void MasterEditDialog::addAddressRows(const QString& postalHint, ChosenAddress chosen)
 {
-    addLine(QStringLiteral("〒"), QStringLiteral("YUBIN"), FieldKind::Number, postalHint);
+    chosenAddress_ = chosen;
+    postal_ = addLine(QStringLiteral("〒"), kYubin, FieldKind::Number, postalHint, [this] { searchAddress(); });
+    connect(postal_, &QLineEdit::textEdited, this, [this] { postalTyped_ = true; });
+    connect(postal_, &QLineEdit::editingFinished, this, &MasterEditDialog::finishTyping);
     addLine(QStringLiteral("都道府県"), QStringLiteral("ADDRESS1"));
     addLine(QStringLiteral("市区町村"), QStringLiteral("ADDRESS2"));
     addLine(QStringLiteral("町域"), QStringLiteral("ADDRESS3"));
@@ -115,6 +133,51 @@ void MasterEditDialog::addAddressRows(const QString& postalHint)
     addLine(QStringLiteral("TEL"), QStringLiteral("TEL"), FieldKind::Number);
     addLine(QStringLiteral("FAX"), QStringLiteral("FAX"), FieldKind::Number);
     addLine(QStringLiteral("E-mail"), QStringLiteral("MAIL"), FieldKind::Code);
+}
+
+// A typed 〒 fills the address once it is left. Only while the record is
+// being edited: a dialog closed by 中止 has thrown the typing away.
+void MasterEditDialog::finishTyping()
+{
+    if (!postalTyped_)
+        return;
+    postalTyped_ = false;
+    const DatasetState state = record().state();
+    if (state == DatasetState::Edit || state == DatasetState::Insert)
+        fillAddressFromCode();
+}
+
+void MasterEditDialog::fillAddressFromCode()
+{
+    ClientDataset& dataset = record();
+    if (!dataset.isActive() || dataset.currentRow() < 0)
+        return;
+    if (dataset.state() == DatasetState::Browse)
+        dataset.edit();
+    if (!fillAddress(context(), dataset, zip_.connection))
+        return;
+    markModified();
+    for (const char* part : kFilledParts)
+        showField(QLatin1String(part));
+}
+
+void MasterEditDialog::searchAddress()
+{
+    const std::optional<ZipRow> row = chooseAddress(context(), zip_, this);
+    if (!row)
+        return;
+    postalTyped_ = false;
+    setFieldText(kYubin, row->code);
+    fillAddressFromCode();
+    if (chosenAddress_ == ChosenAddress::CodeAndParts) {
+        const QString parts[] = {row->prefecture, row->city, row->town};
+        for (int i = 0; i < 3; ++i) {
+            writeValue(QLatin1String(kFilledParts[i]), parts[i].isEmpty() ? QVariant() : QVariant(parts[i]));
+            showField(QLatin1String(kFilledParts[i]));
+        }
+    }
+    if (QWidget* number = editorOf(QStringLiteral("ADDRESS4")))
+        number->setFocus();
 }
 
 // Codes, numbers and mail addresses are single-byte; other text may take
