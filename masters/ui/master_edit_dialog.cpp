@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace molvik {
 
@@ -78,14 +80,21 @@ void MasterEditDialog::addRow(const QString& caption, QWidget* control)
     ++row_;
 }
 
-QLineEdit* MasterEditDialog::addLine(const QString& caption, const QString& field, FieldKind kind, const QString& hint,
-                                     std::function<void()> inputAid)
+QLineEdit* MasterEditDialog::makeLine(const QString& field, FieldKind kind, const QString& hint,
+                                      std::function<void()> inputAid)
 {
     auto* editor = new QLineEdit(fieldArea());
     editor->setObjectName(QStringLiteral("DBE_") + field);
     editor->setToolTip(hint);
     bindField(editor, field, kind, std::move(inputAid));
     lengthLimited_.emplace_back(editor, field);
+    return editor;
+}
+
+QLineEdit* MasterEditDialog::addLine(const QString& caption, const QString& field, FieldKind kind, const QString& hint,
+                                     std::function<void()> inputAid)
+{
+    QLineEdit* editor = makeLine(field, kind, hint, std::move(inputAid));
     addRow(caption, editor);
     return editor;
 }
@@ -122,9 +131,21 @@ const char* const kFilledParts[] = {"ADDRESS1", "ADDRESS2", "ADDRESS3"};
 void MasterEditDialog::addAddressRows(const QString& postalHint, ChosenAddress chosen)
 {
     chosenAddress_ = chosen;
-    postal_ = addLine(QStringLiteral("〒"), kYubin, FieldKind::Number, postalHint, [this] { searchAddress(); });
+    postal_ = makeLine(kYubin, FieldKind::Number, postalHint, [this] { searchAddress(); });
     connect(postal_, &QLineEdit::textEdited, this, [this] { postalTyped_ = true; });
     connect(postal_, &QLineEdit::editingFinished, this, &MasterEditDialog::finishTyping);
+    auto* search = new QPushButton(QStringLiteral("…"), fieldArea());
+    search->setObjectName(QStringLiteral("B_YUBIN"));
+    search->setFocusPolicy(Qt::NoFocus);
+    search->setAutoDefault(false);
+    search->setFixedWidth(28);
+    connect(search, &QPushButton::clicked, this, &MasterEditDialog::searchAddress);
+    auto* postalRow = new QWidget(fieldArea());
+    auto* line = new QHBoxLayout(postalRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(postal_, 1);
+    line->addWidget(search);
+    addRow(QStringLiteral("〒"), postalRow);
     addLine(QStringLiteral("都道府県"), QStringLiteral("ADDRESS1"));
     addLine(QStringLiteral("市区町村"), QStringLiteral("ADDRESS2"));
     addLine(QStringLiteral("町域"), QStringLiteral("ADDRESS3"));

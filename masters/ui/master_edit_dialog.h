@@ -55,7 +55,8 @@ protected:
     enum class ChosenAddress { Code, CodeAndParts };
     // 〒, 都道府県, 市区町村, 町域, 番地, ビル名等, TEL, FAX and E-mail. A 〒
     // typed and left fills 都道府県, 市区町村 and 町域 from the dictionary;
-    // F4 there searches it, and the focus then goes to 番地.
+    // F4 there (or the button beside it) searches it, and the focus then
+    // goes to 番地.
     void addAddressRows(const QString& postalHint, ChosenAddress chosen);
     // F4 on the code: the next free number, after asking.
     void proposeCode();
@@ -68,6 +69,7 @@ protected:
     virtual QString refusalField(const QString& refusal) const;
 
 private:
+    QLineEdit* makeLine(const QString& field, FieldKind kind, const QString& hint, std::function<void()> inputAid);
     void limitLengths();
     void searchAddress();
     void fillAddressFromCode();

@@ -440,6 +440,7 @@ TEST_F(PostalAddressTest, APostalCodeTypedOrSearchedFillsTheAddressInEveryMaster
         const char* table;
         const char* idField;
         QString searchedTown;   // after choosing the second row of 100-0005
+        bool byButton;          // the search opened by the button beside 〒, not F4
     };
     const ZipDatabase zip{zipDb.connection, {}};
     const WindowContext& window = masters.window;
@@ -448,14 +449,14 @@ TEST_F(PostalAddressTest, APostalCodeTypedOrSearchedFillsTheAddressInEveryMaster
         {"customer",
          [&] { return std::make_unique<TF_custmor_sub>(window, connection, zip, QString(), EditMode::New); },
          {{"CUST_CD", QStringLiteral("K1")}, {"CUST_NAME", QStringLiteral("顧客")}},
-         "T_CUSTMOR", "CUST_ID", QStringLiteral("丸の内")},
+         "T_CUSTMOR", "CUST_ID", QStringLiteral("丸の内"), false},
         {"employee", [&] { return std::make_unique<TF_syain_sub>(window, connection, zip, QString(), EditMode::New); },
          {{"GYOSYA_CD", QStringLiteral("E1")}, {"GYOSYA_NAME", QStringLiteral("社員")}},
-         "T_GYOSYA", "GYOSYA_ID", QStringLiteral("丸の内")},
+         "T_GYOSYA", "GYOSYA_ID", QStringLiteral("丸の内"), true},
         // A vendor takes the chosen row itself, not the code's first row.
         {"vendor", [&] { return std::make_unique<TF_gyosya_sub>(window, connection, zip, QString(), EditMode::New); },
          {{"GYOSYA_NAME_S", QStringLiteral("業者")}, {"GYOSYA_NAME", QStringLiteral("株式会社業者")}},
-         "T_GYOSYA", "GYOSYA_ID", QStringLiteral("丸の内ＪＰタワー")},
+         "T_GYOSYA", "GYOSYA_ID", QStringLiteral("丸の内ＪＰタワー"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -495,7 +496,10 @@ TEST_F(PostalAddressTest, APostalCodeTypedOrSearchedFillsTheAddressInEveryMaster
             QTest::keyClick(search.grid(), Qt::Key_Return);
         }});
         postal->setFocus();
-        QTest::keyClick(postal, Qt::Key_F4);
+        if (c.byButton)
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("B_YUBIN")), Qt::LeftButton);
+        else
+            QTest::keyClick(postal, Qt::Key_F4);
         ASSERT_TRUE(user.done());
         EXPECT_EQ(postal->text(), QStringLiteral("100-0005"));
         EXPECT_EQ(parts(*dialog), (QStringList{QStringLiteral("東京都"), QStringLiteral("千代田区"), c.searchedTown,
