@@ -503,7 +503,7 @@ void TF_main::showMasterList(const QMetaObject& kind,
     }
     action(QStringLiteral("A_CHILD_COUNT"))->trigger();
     const MasterWindowContext context{WindowContext{session_.settings(), session_.store(), prompter_},
-                                      session_.DM_db_m.SQLC_DB, session_.DM_db_lookup};
+                                      session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, zipDatabase()};
     MasterListWindow* list = make(context);
     QMdiSubWindow* window = openChild(list);
     followActivation(mdiArea_, menuBar(), list, window);

@@ -301,8 +301,9 @@ void CoverPage::chooseCustomer()
         return;
     TDM_db_lookup& lookup = context_.lookup;
     Connection& connection = context_.connection;
-    TF_cust_list list(context_.window, connection, [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_CUSTMOR); },
-                      this);
+    TF_cust_list list(
+        context_.window, connection, context_.zip,
+        [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_CUSTMOR); }, this);
     if (!list.load())
         return;
     if (!list.moveToName(textOf(header_.value(QStringLiteral("CUST_NAME")))) && list.dataset().rowCount() > 0)
@@ -325,8 +326,9 @@ void CoverPage::chooseEmployee()
         return;
     TDM_db_lookup& lookup = context_.lookup;
     Connection& connection = context_.connection;
-    TF_syain_list list(context_.window, connection, [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_SYAIN); },
-                       this);
+    TF_syain_list list(
+        context_.window, connection, context_.zip,
+        [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_SYAIN); }, this);
     if (!list.load())
         return;
     list.moveToId(textOf(header_.value(QStringLiteral("TANTO_ID"))));

@@ -251,6 +251,18 @@ void EditDialogFrame::showRecord()
     }
 }
 
+void EditDialogFrame::showField(const QString& field)
+{
+    if (!model_)
+        return;
+    for (const auto& binding : bindings_) {
+        if (binding->field == field) {
+            binding->unreadable.clear();
+            showText(*binding, recordText(*binding));
+        }
+    }
+}
+
 void EditDialogFrame::setFieldText(const QString& field, const QString& text)
 {
     for (const auto& binding : bindings_) {
@@ -342,6 +354,7 @@ bool EditDialogFrame::commit()
 {
     if (!model_ || !record_.isActive())
         return false;
+    finishTyping();
     for (const auto& binding : bindings_) {
         if (!binding->unreadable.isEmpty())
             return refuse(binding->unreadable, binding->field);

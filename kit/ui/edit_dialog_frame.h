@@ -90,6 +90,8 @@ protected:
     void setFieldText(const QString& field, const QString& text);
     // After the subclass changed the record itself: the fields show it again.
     void showRecord();
+    // The same for one field.
+    void showField(const QString& field);
 
     ClientDataset& record() const { return record_; }
     const WindowContext& context() const { return context_; }
@@ -100,6 +102,9 @@ protected:
     // Checks the record before saving; on a fault it warns, focuses the
     // field and returns false.
     virtual bool validate() { return true; }
+    // What leaving a field does that has not happened yet, run first by
+    // 登録: its key (F11) leaves the focus where it is.
+    virtual void finishTyping() {}
     // Values made at saving (new ids, trimmed codes); the record is being
     // edited. May throw Error, which is shown and keeps the dialog open.
     virtual void fillGeneratedValues() {}

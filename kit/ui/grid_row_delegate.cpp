@@ -26,6 +26,11 @@ QColor GridRowDelegate::background(const QModelIndex& index, bool selected) cons
     const bool plain = colouring_ == RowColouring::Plain;
     if (selected && (!plain || view_.hasFocus()))
         return colors_.selected;
+    if (rowColor) {
+        const QColor own = rowColor(index);
+        if (own.isValid())
+            return own;
+    }
     const bool evenRecord = index.row() % 2 == 1;
     return !plain && evenRecord ? colors_.alternate : view_.palette().color(QPalette::Base);
 }

@@ -40,6 +40,9 @@ public:
     // A window's own text colour for a cell (red for negative amounts, say);
     // an invalid colour keeps the window text colour.
     std::function<QColor(const QModelIndex&)> textColor;
+    // A window's own background for a row while it is not drawn selected
+    // (unmapped rows, say); an invalid colour keeps the grid's own.
+    std::function<QColor(const QModelIndex&)> rowColor;
     // A window's own drawing of a cell's content in place of its text (a
     // check mark, say); returns false to leave the cell to the text.
     std::function<bool(QPainter&, const QRect&, const QModelIndex&)> paintContent;

@@ -7,8 +7,11 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <climits>
 
 namespace molvik {
 
@@ -124,11 +127,24 @@ void PickListFrame::restorePlacement()
 {
     placed_ = true;
     const SettingsStore& store = context_.store;
-    move(store.windowInt(formName_, kLeft, 120), store.windowInt(formName_, kTop, 120));
     const int width = store.windowInt(formName_, kWidth, 0);
     const int height = store.windowInt(formName_, kHeight, 0);
     if (width > 0 && height > 0)
         resize(width, height);
+    const int left = store.windowInt(formName_, kLeft, INT_MIN);
+    const int top = store.windowInt(formName_, kTop, INT_MIN);
+    if (left != INT_MIN && top != INT_MIN) {
+        move(left, top);
+    } else if (centreWhenUnplaced_) {
+        const QRect around = parentWidget() ? parentWidget()->window()->frameGeometry()
+                             : screen()    ? screen()->availableGeometry()
+                                           : QRect();
+        QRect placed(QPoint(), frameGeometry().size());
+        placed.moveCenter(around.center());
+        move(placed.topLeft());
+    } else {
+        move(left != INT_MIN ? left : 120, top != INT_MIN ? top : 120);
+    }
 }
 
 void PickListFrame::savePlacement()

@@ -24,8 +24,9 @@ class DataGrid;
 // clicked column, then by the list's code column, without a new query.
 //
 // Size and position are kept under the form's name ("Top", "Left", "Width",
-// "Height"; 120, 120 when unreadable), read when first shown and written on
-// closing; the window never gets smaller than its minimum size. The status
+// "Height"; 120, 120 when unreadable, or centred on the main window where
+// the window asks for it), read when first shown and written on closing;
+// the window never gets smaller than its minimum size. The status
 // bar shows the count ("1,234 件") and "行ダブルクリックで書込み".
 //
 // Adding, editing and deleting from a pick list need the main window's
@@ -70,6 +71,9 @@ public:
 
 protected:
     const WindowContext& context() const { return context_; }
+    // Without a remembered position the window opens centred on its
+    // parent's top-level window (the main window) instead of at 120, 120.
+    void centreWhenUnplaced() { centreWhenUnplaced_ = true; }
     // The field a title click sorts by (a name column sorts by its reading).
     virtual QString sortFieldFor(const QString& clickedField) const { return clickedField; }
     // Enter or a double-click on a row: closes as chosen.
@@ -94,6 +98,7 @@ private:
     std::function<bool()> allowed_;
     bool chosen_ = false;
     bool placed_ = false;
+    bool centreWhenUnplaced_ = false;
 };
 
 }  // namespace molvik

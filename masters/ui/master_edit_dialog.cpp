@@ -3,19 +3,24 @@
 #include "common/error.h"
 #include "common/prompter.h"
 #include "kit/ui/title_label.h"
+#include "postal/ui/address_aid.h"
 #include "settings/settings_record.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace molvik {
 
 MasterEditDialog::MasterEditDialog(std::unique_ptr<CodedRecord> record, const WindowContext& context,
-                                   Connection& connection, QWidget* parent)
-    : EditDialogFrame(context, record->dataset(), connection, record->applyTarget(), parent), master_(std::move(record))
+                                   Connection& connection, ZipDatabase zip, QWidget* parent)
+    : EditDialogFrame(context, record->dataset(), connection, record->applyTarget(), parent),
+      master_(std::move(record)),
+      zip_(std::move(zip))
 {
     grid_ = new QGridLayout(fieldArea());
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +28,12 @@ MasterEditDialog::MasterEditDialog(std::unique_ptr<CodedRecord> record, const Wi
 }
 
 // The record goes after the frame, which still refers to its dataset.
-MasterEditDialog::~MasterEditDialog() = default;
+MasterEditDialog::~MasterEditDialog()
+{
+    // 〒 loses the focus while the fields are taken down: nothing to fill then.
+    if (postal_)
+        disconnect(postal_, nullptr, this, nullptr);
+}
 
 void MasterEditDialog::openAndStart(const QString& id, EditMode mode)
 {
@@ -70,14 +80,21 @@ void MasterEditDialog::addRow(const QString& caption, QWidget* control)
     ++row_;
 }
 
-QLineEdit* MasterEditDialog::addLine(const QString& caption, const QString& field, FieldKind kind, const QString& hint,
-                                     std::function<void()> inputAid)
+QLineEdit* MasterEditDialog::makeLine(const QString& field, FieldKind kind, const QString& hint,
+                                      std::function<void()> inputAid)
 {
     auto* editor = new QLineEdit(fieldArea());
     editor->setObjectName(QStringLiteral("DBE_") + field);
     editor->setToolTip(hint);
     bindField(editor, field, kind, std::move(inputAid));
     lengthLimited_.emplace_back(editor, field);
+    return editor;
+}
+
+QLineEdit* MasterEditDialog::addLine(const QString& caption, const QString& field, FieldKind kind, const QString& hint,
+                                     std::function<void()> inputAid)
+{
+    QLineEdit* editor = makeLine(field, kind, hint, std::move(inputAid));
     addRow(caption, editor);
     return editor;
 }
@@ -104,9 +121,31 @@ QPlainTextEdit* MasterEditDialog::addMemo(const QString& caption, const QString&
     return memo;
 }
 
-void MasterEditDialog::addAddressRows(const QString& postalHint)
+namespace {
+
+const QString kYubin = QStringLiteral("YUBIN");
+const char* const kFilledParts[] = {"ADDRESS1", "ADDRESS2", "ADDRESS3"};
+
+}  // namespace
+
+void MasterEditDialog::addAddressRows(const QString& postalHint, ChosenAddress chosen)
 {
-    addLine(QStringLiteral("〒"), QStringLiteral("YUBIN"), FieldKind::Number, postalHint);
+    chosenAddress_ = chosen;
+    postal_ = makeLine(kYubin, FieldKind::Number, postalHint, [this] { searchAddress(); });
+    connect(postal_, &QLineEdit::textEdited, this, [this] { postalTyped_ = true; });
+    connect(postal_, &QLineEdit::editingFinished, this, &MasterEditDialog::finishTyping);
+    auto* search = new QPushButton(QStringLiteral("…"), fieldArea());
+    search->setObjectName(QStringLiteral("B_YUBIN"));
+    search->setFocusPolicy(Qt::NoFocus);
+    search->setAutoDefault(false);
+    search->setFixedWidth(28);
+    connect(search, &QPushButton::clicked, this, &MasterEditDialog::searchAddress);
+    auto* postalRow = new QWidget(fieldArea());
+    auto* line = new QHBoxLayout(postalRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(postal_, 1);
+    line->addWidget(search);
+    addRow(QStringLiteral("〒"), postalRow);
     addLine(QStringLiteral("都道府県"), QStringLiteral("ADDRESS1"));
     addLine(QStringLiteral("市区町村"), QStringLiteral("ADDRESS2"));
     addLine(QStringLiteral("町域"), QStringLiteral("ADDRESS3"));
@@ -115,6 +154,51 @@ void MasterEditDialog::addAddressRows(const QString& postalHint)
     addLine(QStringLiteral("TEL"), QStringLiteral("TEL"), FieldKind::Number);
     addLine(QStringLiteral("FAX"), QStringLiteral("FAX"), FieldKind::Number);
     addLine(QStringLiteral("E-mail"), QStringLiteral("MAIL"), FieldKind::Code);
+}
+
+// A typed 〒 fills the address once it is left. Only while the record is
+// being edited: a dialog closed by 中止 has thrown the typing away.
+void MasterEditDialog::finishTyping()
+{
+    if (!postalTyped_)
+        return;
+    postalTyped_ = false;
+    const DatasetState state = record().state();
+    if (state == DatasetState::Edit || state == DatasetState::Insert)
+        fillAddressFromCode();
+}
+
+void MasterEditDialog::fillAddressFromCode()
+{
+    ClientDataset& dataset = record();
+    if (!dataset.isActive() || dataset.currentRow() < 0)
+        return;
+    if (dataset.state() == DatasetState::Browse)
+        dataset.edit();
+    if (!fillAddress(context(), dataset, zip_.connection))
+        return;
+    markModified();
+    for (const char* part : kFilledParts)
+        showField(QLatin1String(part));
+}
+
+void MasterEditDialog::searchAddress()
+{
+    const std::optional<ZipRow> row = chooseAddress(context(), zip_, this);
+    if (!row)
+        return;
+    postalTyped_ = false;
+    setFieldText(kYubin, row->code);
+    fillAddressFromCode();
+    if (chosenAddress_ == ChosenAddress::CodeAndParts) {
+        const QString parts[] = {row->prefecture, row->city, row->town};
+        for (int i = 0; i < 3; ++i) {
+            writeValue(QLatin1String(kFilledParts[i]), parts[i].isEmpty() ? QVariant() : QVariant(parts[i]));
+            showField(QLatin1String(kFilledParts[i]));
+        }
+    }
+    if (QWidget* number = editorOf(QStringLiteral("ADDRESS4")))
+        number->setFocus();
 }
 
 // Codes, numbers and mail addresses are single-byte; other text may take

@@ -9,6 +9,7 @@
 #include "kit/ui/reading_tab_bar.h"
 #include "kit/ui/title_label.h"
 #include "kit/ui/wait_cursor.h"
+#include "masters/ui/tf_import.h"
 #include "settings/settings_record.h"
 
 #include <QAction>
@@ -205,6 +206,14 @@ void MasterListWindow::afterChange(const QString& id)
     }
     refresh(id);
     updateCountAndActions();
+}
+
+void MasterListWindow::importCsv(ImportKind kind)
+{
+    TF_import dialog(context_.window, context_.connection, kind, QString(), this);
+    dialog.exec();
+    if (dialog.imported())
+        afterChange(QString());
 }
 
 void MasterListWindow::newRecord()

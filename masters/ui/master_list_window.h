@@ -2,6 +2,7 @@
 
 #include "kit/ui/list_window_frame.h"
 #include "kit/ui/window_context.h"
+#include "postal/zip_dictionary.h"
 
 #include <QString>
 
@@ -13,18 +14,20 @@ class QToolBar;
 namespace molvik {
 
 class ClientDataset;
-class Connection;
 class ReadingTabBar;
 class TDM_db_lookup;
 class TitleLabel;
 enum class EditMode;
+enum class ImportKind;
 
 // What the customer, employee and vendor windows work with besides the
-// window kit: the main database and the shared master lists.
+// window kit: the main database, the shared master lists and the
+// postal-code dictionary behind the address fields.
 struct MasterWindowContext {
     WindowContext window;
     Connection& connection;
     TDM_db_lookup& lookup;
+    ZipDatabase zip;
 };
 
 // The frame of the customer, employee and vendor list windows, child
@@ -93,6 +96,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     void loadAll();
+    // インポート: the import dialog for `kind`; after a complete import the
+    // shared lookup list and the list are read again.
+    void importCsv(ImportKind kind);
     // Runs the query again under the current tab and stands on `id` (the
     // row it was on when empty).
     void refresh(const QString& id);

@@ -5,10 +5,11 @@
 
 namespace molvik {
 
-TF_cust_list::TF_cust_list(const WindowContext& context, Connection& connection, std::function<void()> refreshLookup,
-                           QWidget* parent)
+TF_cust_list::TF_cust_list(const WindowContext& context, Connection& connection, ZipDatabase zip,
+                           std::function<void()> refreshLookup, QWidget* parent)
     : CodePickList(context, QStringLiteral("F_cust_list"), QStringLiteral("顧客リスト"), QStringLiteral("顧客"), parent),
       connection_(connection),
+      zip_(std::move(zip)),
       customers_(connection)
 {
     this->refreshLookup = std::move(refreshLookup);
@@ -56,7 +57,7 @@ QString TF_cust_list::currentId() const
 
 CodePickList::Saved TF_cust_list::runEditor(const QString& id, bool isNew)
 {
-    TF_custmor_sub dialog(context(), connection_, id, isNew ? EditMode::New : EditMode::Modify, this);
+    TF_custmor_sub dialog(context(), connection_, zip_, id, isNew ? EditMode::New : EditMode::Modify, this);
     dialog.exec();
     if (!dialog.saved())
         return {};

@@ -2,6 +2,7 @@
 
 #include "masters/customer.h"
 #include "masters/ui/code_pick_list.h"
+#include "postal/zip_dictionary.h"
 
 namespace molvik {
 
@@ -12,8 +13,8 @@ class TF_cust_list : public CodePickList {
     Q_OBJECT
 public:
     // `refreshLookup` re-reads the shared customer list after a change.
-    TF_cust_list(const WindowContext& context, Connection& connection, std::function<void()> refreshLookup,
-                 QWidget* parent = nullptr);
+    TF_cust_list(const WindowContext& context, Connection& connection, ZipDatabase zip,
+                 std::function<void()> refreshLookup, QWidget* parent = nullptr);
     ~TF_cust_list() override;
 
     bool moveToId(const QString& id) override;
@@ -32,6 +33,7 @@ protected:
 
 private:
     Connection& connection_;
+    ZipDatabase zip_;
     CustomerPickList customers_;
 };
 

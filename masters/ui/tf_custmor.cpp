@@ -4,6 +4,7 @@
 #include "common/prompter.h"
 #include "db/dm_db_lookup.h"
 #include "kit/csv_export.h"
+#include "masters/csv_import.h"
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_custmor_sub.h"
 
@@ -21,8 +22,8 @@ TF_custmor::TF_custmor(const MasterWindowContext& context, QWidget* parent)
                                  QStringLiteral("顧客一覧表を印刷します。"))),
       A_P_LABEL(disabledAction(this, QStringLiteral("宛名ラベル"), QStringLiteral("ラベル ［F11］"), Qt::Key_F11,
                                QStringLiteral("宛名ラベルを印刷します。"))),
-      A_IMPORT(disabledAction(this, QStringLiteral("インポート"), QString(), {},
-                              QStringLiteral("CSVファイルからデータをインポートします。"))),
+      A_IMPORT(windowAction(this, QStringLiteral("インポート"), QString(), {},
+                            QStringLiteral("CSVファイルからデータをインポートします。"))),
       customers_(context.connection)
 {
     sortField_ = QStringLiteral("CUST_CD");
@@ -35,6 +36,7 @@ TF_custmor::TF_custmor(const MasterWindowContext& context, QWidget* parent)
                 {A_INSERT, A_LOAD, A_DELETE, nullptr, A_EXCEL, A_P_ICHIRAN, A_P_LABEL, nullptr, A_CSV_OUT, A_IMPORT,
                  nullptr, A_CLOSE},
                 QStringLiteral("顧客(&A)"), QStringLiteral("ダブルクリックで選択している顧客を編集します。"));
+    connect(A_IMPORT, &QAction::triggered, this, [this] { importCsv(ImportKind::Customers); });
 }
 
 // The list dataset goes before the frame's grid: reading it is over by then.
@@ -62,7 +64,7 @@ QString TF_custmor::sortColumnFor(const QString& field) const
 
 QString TF_custmor::runEditor(const QString& id, EditMode mode)
 {
-    TF_custmor_sub dialog(masters().window, masters().connection, id, mode, this);
+    TF_custmor_sub dialog(masters().window, masters().connection, masters().zip, id, mode, this);
     dialog.exec();
     return dialog.saved() ? dialog.savedId() : QString();
 }

@@ -11,9 +11,9 @@ int openDialogs = 0;
 
 }  // namespace
 
-TF_custmor_sub::TF_custmor_sub(const WindowContext& context, Connection& connection, const QString& id, EditMode mode,
-                               QWidget* parent)
-    : MasterEditDialog(std::make_unique<CustomerRecord>(connection), context, connection, parent)
+TF_custmor_sub::TF_custmor_sub(const WindowContext& context, Connection& connection, ZipDatabase zip, const QString& id,
+                               EditMode mode, QWidget* parent)
+    : MasterEditDialog(std::make_unique<CustomerRecord>(connection), context, connection, std::move(zip), parent)
 {
     setObjectName(QStringLiteral("F_custmor_sub"));
     setWindowTitle(QStringLiteral("顧客登録"));
@@ -24,7 +24,8 @@ TF_custmor_sub::TF_custmor_sub(const WindowContext& context, Connection& connect
     addLine(QStringLiteral("顧客名"), QStringLiteral("CUST_NAME"));
     addLine(QStringLiteral("ふりがな"), QStringLiteral("CUST_NAME_KANA"));
     addCombo(QStringLiteral("敬称"), QStringLiteral("KEISYO"), {QStringLiteral("御中"), QStringLiteral("様")}, true);
-    addAddressRows(QStringLiteral("住所の郵便番号を入力します。　[F4]キーで住所検索フォームを表示します。"));
+    addAddressRows(QStringLiteral("住所の郵便番号を入力します。　[F4]キーで住所検索フォームを表示します。"),
+                   ChosenAddress::Code);
     addMemo(QStringLiteral("備考"), QStringLiteral("CUST_BIKOU"));
     setMinimumWidth(460);
     openAndStart(id, mode);

@@ -13,12 +13,13 @@
 #include <QToolBar>
 
 namespace molvik {
-TF_gyosya_list::TF_gyosya_list(const WindowContext& context, Connection& connection,
+TF_gyosya_list::TF_gyosya_list(const WindowContext& context, Connection& connection, ZipDatabase zip,
                                std::function<void()> refreshLookup, QWidget* parent)
     : PickListFrame(context, QStringLiteral("F_gyosya_list"), QSize(515, 100), parent),
       A_INSERT(pickListAction(QStringLiteral("新規"), Qt::Key_F1, QStringLiteral("業者を新規登録します。"), this)),
       A_EDIT(pickListAction(QStringLiteral("編集"), Qt::Key_F2, QStringLiteral("選択している業者を編集します。"), this)),
       connection_(connection),
+      zip_(std::move(zip)),
       refreshLookup_(std::move(refreshLookup)),
       vendors_(connection)
 {
@@ -160,7 +161,7 @@ void TF_gyosya_list::openEditor(const QString& id, EditMode mode)
     }
     QString saved;
     try {
-        TF_gyosya_sub dialog(context(), connection_, id, mode, this);
+        TF_gyosya_sub dialog(context(), connection_, zip_, id, mode, this);
         dialog.exec();
         if (!dialog.saved())
             return;

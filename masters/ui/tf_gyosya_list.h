@@ -2,6 +2,7 @@
 
 #include "kit/ui/pick_list_frame.h"
 #include "masters/gyosya.h"
+#include "postal/zip_dictionary.h"
 
 class QAction;
 class QRadioButton;
@@ -22,8 +23,8 @@ enum class EditMode;
 class TF_gyosya_list : public PickListFrame {
     Q_OBJECT
 public:
-    TF_gyosya_list(const WindowContext& context, Connection& connection, std::function<void()> refreshLookup,
-                   QWidget* parent = nullptr);
+    TF_gyosya_list(const WindowContext& context, Connection& connection, ZipDatabase zip,
+                   std::function<void()> refreshLookup, QWidget* parent = nullptr);
     ~TF_gyosya_list() override;
 
     void setCategory(CostCategory category);
@@ -50,6 +51,7 @@ private:
     void openEditor(const QString& id, EditMode mode);
 
     Connection& connection_;
+    ZipDatabase zip_;
     std::function<void()> refreshLookup_;
     VendorPickList vendors_;
     ReadingTabBar* tabs_ = nullptr;

@@ -22,9 +22,10 @@ const QString kListed = QStringLiteral("●");
 
 }  // namespace
 
-TF_gyosya_base::TF_gyosya_base(GyosyaKind kind, const WindowContext& context, Connection& connection,
+TF_gyosya_base::TF_gyosya_base(GyosyaKind kind, const WindowContext& context, Connection& connection, ZipDatabase zip,
                                const QString& id, EditMode mode, QWidget* parent)
-    : MasterEditDialog(std::make_unique<GyosyaRecord>(kind, connection), context, connection, parent), kind_(kind)
+    : MasterEditDialog(std::make_unique<GyosyaRecord>(kind, connection), context, connection, std::move(zip), parent),
+      kind_(kind)
 {
     if (kind == GyosyaKind::Employee)
         layOutEmployee();
@@ -72,7 +73,8 @@ void TF_gyosya_base::layOutEmployee()
     E_BIRTH->installEventFilter(this);
     connect(E_BIRTH, &QLineEdit::textEdited, this, [this] { markModified(); });
     addRow(QStringLiteral("生年月日"), E_BIRTH);
-    addAddressRows(QStringLiteral("住所の郵便番号を入力します。　[F4]キーで住所検索フォームを表示します。"));
+    addAddressRows(QStringLiteral("住所の郵便番号を入力します。　[F4]キーで住所検索フォームを表示します。"),
+                   ChosenAddress::Code);
     addMemo(QStringLiteral("備考"), QStringLiteral("GYOSYA_BIKOU"));
     addFlag(QStringLiteral("退職(&T)"), QStringLiteral("TAISYOKU"), kRetired, QStringLiteral("退職者はチェックします。"));
 }
@@ -93,7 +95,8 @@ void TF_gyosya_base::layOutVendor()
             QStringLiteral("仕入先の正式名称を入力します。"));
     addLine(QStringLiteral("ふりがな"), QStringLiteral("GYOSYA_NAME_KANA"));
     addCombo(QStringLiteral("敬称"), QStringLiteral("KEISYO"), {QStringLiteral("御中"), QStringLiteral("様")}, false);
-    addAddressRows(QStringLiteral("住所の郵便番号を入力します。　[F4]キーで住所検索フォームを表示します。"));
+    addAddressRows(QStringLiteral("住所の郵便番号を入力します。　[F4]キーで住所検索フォームを表示します。"),
+                   ChosenAddress::CodeAndParts);
     addCombo(QStringLiteral("端数処理"), QStringLiteral("TAX_HASU"),
              {QStringLiteral("四捨五入"), QStringLiteral("切捨て"), QStringLiteral("切上げ")}, false);
     addMemo(QStringLiteral("備考"), QStringLiteral("GYOSYA_BIKOU"));

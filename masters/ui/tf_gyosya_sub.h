@@ -17,7 +17,8 @@ namespace molvik {
 // 退職 ticked for those who have left. Vendors: the code is the id's
 // number and is never typed; the short name is what lists show and is
 // unique; the cost categories 材料費, 外注費 and 経費 decide in which vendor
-// pick lists the vendor appears.
+// pick lists the vendor appears; an address chosen in the search (F4 on
+// 〒) is written as chosen, not as the code's first dictionary row.
 class TF_gyosya_base : public MasterEditDialog {
     Q_OBJECT
 public:
@@ -30,8 +31,8 @@ public:
     static bool isOpen(GyosyaKind kind);
 
 protected:
-    TF_gyosya_base(GyosyaKind kind, const WindowContext& context, Connection& connection, const QString& id,
-                   EditMode mode, QWidget* parent);
+    TF_gyosya_base(GyosyaKind kind, const WindowContext& context, Connection& connection, ZipDatabase zip,
+                   const QString& id, EditMode mode, QWidget* parent);
 
     void initNewRecord() override;
     bool validate() override;
@@ -56,9 +57,9 @@ private:
 class TF_syain_sub : public TF_gyosya_base {
     Q_OBJECT
 public:
-    TF_syain_sub(const WindowContext& context, Connection& connection, const QString& id, EditMode mode,
-                 QWidget* parent = nullptr)
-        : TF_gyosya_base(GyosyaKind::Employee, context, connection, id, mode, parent)
+    TF_syain_sub(const WindowContext& context, Connection& connection, ZipDatabase zip, const QString& id,
+                 EditMode mode, QWidget* parent = nullptr)
+        : TF_gyosya_base(GyosyaKind::Employee, context, connection, std::move(zip), id, mode, parent)
     {
     }
 };
@@ -66,9 +67,9 @@ public:
 class TF_gyosya_sub : public TF_gyosya_base {
     Q_OBJECT
 public:
-    TF_gyosya_sub(const WindowContext& context, Connection& connection, const QString& id, EditMode mode,
-                  QWidget* parent = nullptr)
-        : TF_gyosya_base(GyosyaKind::Vendor, context, connection, id, mode, parent)
+    TF_gyosya_sub(const WindowContext& context, Connection& connection, ZipDatabase zip, const QString& id,
+                  EditMode mode, QWidget* parent = nullptr)
+        : TF_gyosya_base(GyosyaKind::Vendor, context, connection, std::move(zip), id, mode, parent)
     {
     }
 };

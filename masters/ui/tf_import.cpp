@@ -5,6 +5,7 @@
 #include "db/firebird.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/tf_progress.h"
+#include "kit/ui/windows_color.h"
 #include "masters/ui/tf_column_list.h"
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"
@@ -41,7 +42,12 @@ FieldDef field(const char* name, FieldType type = FieldType::Text)
 
 TF_import::TF_import(const WindowContext& context, Connection& connection, ImportKind kind, const QString& categoryId,
                      QWidget* parent)
-    : QDialog(parent), context_(context), connection_(connection), kind_(kind), categoryId_(categoryId)
+    : QDialog(parent),
+      context_(context),
+      connection_(connection),
+      kind_(kind),
+      categoryId_(categoryId),
+      layout_(context.settings, kForm)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("インポート"));
@@ -93,7 +99,15 @@ TF_import::TF_import(const WindowContext& context, Connection& connection, Impor
     target.field = QStringLiteral("COL_CAPTION");
     target.title = QStringLiteral("Tarvekの項目");
     target.width = 180;
-    grid_->showDataset(CDS_IMPORT_COLUMN, {file, target});
+    grid_->showDataset(CDS_IMPORT_COLUMN, layout_.columns({file, target}));
+    grid_->rowDelegate().rowColor = [this, unmapped = fromWindowsColor(context.settings.GridColor)](
+                                        const QModelIndex& index) {
+        for (int column = 0; column < index.model()->columnCount(); ++column) {
+            if (grid_->fieldOf(column) == QLatin1String("COL_CAPTION"))
+                return index.siblingAtColumn(column).data().toString().isEmpty() ? unmapped : QColor();
+        }
+        return QColor();
+    };
     grid_->installEventFilter(this);
     auto* mapAction = new QAction(QStringLiteral("関連付け(&R)"), grid_);
     auto* unmapAction = new QAction(QStringLiteral("解除(&C)"), grid_);
@@ -146,7 +160,15 @@ void TF_import::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     imported_ = false;
+    if (!layout_.restored())
+        grid_->fitColumn(QStringLiteral("COL_CAPTION"), 1);
     E_FILE->setFocus();
+}
+
+void TF_import::done(int result)
+{
+    layout_.save(*grid_);
+    QDialog::done(result);
 }
 
 void TF_import::browse()

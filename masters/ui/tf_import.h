@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/dataset.h"
+#include "kit/ui/saved_grid_layout.h"
 #include "kit/ui/window_context.h"
 #include "masters/csv_import.h"
 
@@ -28,7 +29,8 @@ class TF_progress;
 //
 // The mapping table (CDS_IMPORT_COLUMN) has a row per file column: TMP_ID,
 // CSV_STR (its title, or the first line's value) and the chosen target's
-// COL_ID, COL_NAME, COL_CAPTION and COL_KUBUN.
+// COL_ID, COL_NAME, COL_CAPTION and COL_KUBUN. Rows not mapped yet are
+// painted in GridColor. The grid keeps its layout like every grid.
 class TF_import : public QDialog {
     Q_OBJECT
 public:
@@ -63,6 +65,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,6 +80,7 @@ private:
     ImportKind kind_;
     QString categoryId_;
     ImportTable table_;
+    SavedGridLayout layout_;
     bool fileRead_ = false;
     bool imported_ = false;
     int importedRows_ = 0;

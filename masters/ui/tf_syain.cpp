@@ -4,6 +4,7 @@
 #include "kit/csv_export.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/grid_spreadsheet.h"
+#include "masters/csv_import.h"
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_gyosya_sub.h"
 
@@ -30,8 +31,8 @@ TF_gyosya_window::TF_gyosya_window(GyosyaKind kind, const MasterWindowContext& c
                              QStringLiteral("表示している一覧をExcelに書き出します。"))),
       A_PRINT(disabledAction(this, QStringLiteral("印刷"), QStringLiteral("印刷 ［F10］"), Qt::Key_F10,
                              QStringLiteral("社員一覧表を印刷します。"))),
-      A_IMPORT(disabledAction(this, QStringLiteral("インポート"), QString(), {},
-                              QStringLiteral("CSVファイルからデータをインポートします。"))),
+      A_IMPORT(windowAction(this, QStringLiteral("インポート"), QString(), {},
+                            QStringLiteral("CSVファイルからデータをインポートします。"))),
       vendors_(kind, context.connection)
 {
     sortField_ = QStringLiteral("GYOSYA_CD");
@@ -45,12 +46,14 @@ TF_gyosya_window::TF_gyosya_window(GyosyaKind kind, const MasterWindowContext& c
                     {A_INSERT, A_LOAD, A_DELETE, nullptr, A_EXCEL, A_PRINT, nullptr, A_CSV_OUT, A_IMPORT, nullptr,
                      A_CLOSE},
                     QStringLiteral("社員(&A)"), QStringLiteral("ダブルクリックで選択している社員を編集します。"));
+        connect(A_IMPORT, &QAction::triggered, this, [this] { importCsv(ImportKind::Employees); });
         grid()->rowDelegate().textColor = [this](const QModelIndex& index) {
             return grid()->fieldOf(index.column()) == QLatin1String("TAISYOKU") && !index.data().toString().isEmpty()
                        ? QColor(Qt::red)
                        : QColor();
         };
     } else {
+        A_IMPORT->setEnabled(false);   // vendors have no import
         A_CSV_OUT->setText(QStringLiteral("テキストファイル出力"));
         A_CSV_OUT->setIconText(A_CSV_OUT->text());
         setUpWindow(vendors_.dataset(),
@@ -113,11 +116,11 @@ bool TF_gyosya_window::startsAtFirstRow(bool hadCurrentRow) const
 QString TF_gyosya_window::runEditor(const QString& id, EditMode mode)
 {
     if (isEmployee(kind())) {
-        TF_syain_sub dialog(masters().window, masters().connection, id, mode, this);
+        TF_syain_sub dialog(masters().window, masters().connection, masters().zip, id, mode, this);
         dialog.exec();
         return dialog.saved() ? dialog.savedId() : QString();
     }
-    TF_gyosya_sub dialog(masters().window, masters().connection, id, mode, this);
+    TF_gyosya_sub dialog(masters().window, masters().connection, masters().zip, id, mode, this);
     dialog.exec();
     return dialog.saved() ? dialog.savedId() : QString();
 }

@@ -13,8 +13,9 @@ namespace molvik {
 // red; one named as person in charge of an estimate cannot be deleted.
 // Vendors: title clicks sort the loaded rows; the 表示 column shows a check
 // mark for vendors offered in the vendor pick list; loads stand on the
-// last row; Excel出力 opens the grid as a workbook. The employees' Excel出力,
-// 印刷 and インポート stay disabled until their outputs exist.
+// last row; Excel出力 opens the grid as a workbook. Employees are read from
+// a CSV file by インポート; their Excel出力 and 印刷 stay disabled until
+// their outputs exist.
 class TF_gyosya_window : public MasterListWindow {
     Q_OBJECT
 public:

@@ -4,10 +4,11 @@
 
 namespace molvik {
 
-TF_syain_list::TF_syain_list(const WindowContext& context, Connection& connection,
+TF_syain_list::TF_syain_list(const WindowContext& context, Connection& connection, ZipDatabase zip,
                              std::function<void()> refreshLookup, QWidget* parent)
     : CodePickList(context, QStringLiteral("F_syain_list"), QStringLiteral("社員リスト"), QStringLiteral("社員"), parent),
       connection_(connection),
+      zip_(std::move(zip)),
       employees_(connection)
 {
     this->refreshLookup = std::move(refreshLookup);
@@ -48,7 +49,7 @@ QString TF_syain_list::currentId() const
 
 CodePickList::Saved TF_syain_list::runEditor(const QString& id, bool isNew)
 {
-    TF_syain_sub dialog(context(), connection_, id, isNew ? EditMode::New : EditMode::Modify, this);
+    TF_syain_sub dialog(context(), connection_, zip_, id, isNew ? EditMode::New : EditMode::Modify, this);
     dialog.exec();
     if (!dialog.saved())
         return {};

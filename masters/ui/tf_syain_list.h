@@ -2,6 +2,7 @@
 
 #include "masters/gyosya.h"
 #include "masters/ui/code_pick_list.h"
+#include "postal/zip_dictionary.h"
 
 namespace molvik {
 
@@ -12,8 +13,8 @@ class TF_syain_list : public CodePickList {
     Q_OBJECT
 public:
     // `refreshLookup` re-reads the shared employee list after a change.
-    TF_syain_list(const WindowContext& context, Connection& connection, std::function<void()> refreshLookup,
-                  QWidget* parent = nullptr);
+    TF_syain_list(const WindowContext& context, Connection& connection, ZipDatabase zip,
+                  std::function<void()> refreshLookup, QWidget* parent = nullptr);
     ~TF_syain_list() override;
 
     bool moveToId(const QString& id) override;
@@ -30,6 +31,7 @@ protected:
 
 private:
     Connection& connection_;
+    ZipDatabase zip_;
     EmployeePickList employees_;
 };
 

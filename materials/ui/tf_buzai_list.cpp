@@ -5,6 +5,7 @@
 #include "kit/csv_export.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/wait_cursor.h"
+#include "kit/ui/windows_color.h"
 #include "masters/ui/tf_import.h"
 #include "materials/records.h"
 #include "materials/ui/tf_b_kubun_sub.h"
@@ -26,9 +27,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -64,22 +67,75 @@ GridColumn column(const char* field, const char* title, int width, const QString
     return c;
 }
 
+// The selected node and the node under a drag are drawn alike: in
+// SelectGridColor with a SelectGridBorderColor frame and the selected
+// node's image; node text stays in the window text colour.
+class CategoryDelegate : public QStyledItemDelegate {
+public:
+    CategoryDelegate(QTreeWidget& tree, const SettingsRecord& settings)
+        : QStyledItemDelegate(&tree),
+          tree_(tree),
+          fill_(fromWindowsColor(settings.SelectGridColor)),
+          frame_(fromWindowsColor(settings.SelectGridBorderColor)),
+          selectedIcon_(tree.style()->standardIcon(QStyle::SP_DirOpenIcon))
+    {
+    }
+
+    QPersistentModelIndex dropTarget;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem own(option);
+        initStyleOption(&own, index);
+        const bool marked = (own.state & QStyle::State_Selected) || index == dropTarget;
+        own.state &= ~QStyle::State_Selected;
+        own.state &= ~QStyle::State_HasFocus;
+        const QColor text = tree_.palette().color(QPalette::WindowText);
+        own.palette.setColor(QPalette::Text, text);
+        own.palette.setColor(QPalette::HighlightedText, text);
+        if (marked) {
+            own.backgroundBrush = fill_;
+            own.icon = selectedIcon_;
+        }
+        tree_.style()->drawControl(QStyle::CE_ItemViewItem, &own, painter, &tree_);
+        if (marked) {
+            painter->save();
+            painter->setPen(frame_);
+            painter->drawRect(own.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+private:
+    QTreeWidget& tree_;
+    QColor fill_;
+    QColor frame_;
+    QIcon selectedIcon_;
+};
+
 // The tree takes two kinds of drops: a material from the grid and a
 // category dragged by its node. Both are handed to the list.
 class CategoryTreeWidget : public QTreeWidget {
 public:
-    explicit CategoryTreeWidget(QWidget* parent) : QTreeWidget(parent)
+    CategoryTreeWidget(const SettingsRecord& settings, QWidget* parent)
+        : QTreeWidget(parent), delegate_(new CategoryDelegate(*this, settings))
     {
         setHeaderHidden(true);
         setDragEnabled(true);
         setAcceptDrops(true);
-        setDropIndicatorShown(true);
+        setDropIndicatorShown(false);   // the node under the drag is marked instead
         setDragDropMode(QAbstractItemView::DragDrop);
         setContextMenuPolicy(Qt::ActionsContextMenu);
+        setItemDelegate(delegate_);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Highlight, fromWindowsColor(settings.SelectGridColor));
+        colours.setColor(QPalette::HighlightedText, colours.color(QPalette::WindowText));
+        setPalette(colours);
     }
 
     std::function<void(const QString& buzaiId, int node)> materialDropped;
     std::function<void(int dragged, int target)> categoryDropped;
+    const QIcon nodeIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
 protected:
     void startDrag(Qt::DropActions) override
@@ -105,14 +161,26 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override
     {
         QTreeWidget::dragMoveEvent(event);
-        if (itemAt(event->position().toPoint()))
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        markDropTarget(target ? indexFromItem(target) : QModelIndex());
+        if (target)
             event->acceptProposedAction();
         else
             event->ignore();
     }
 
+    void dragLeaveEvent(QDragLeaveEvent* event) override
+    {
+        QTreeWidget::dragLeaveEvent(event);
+        markDropTarget({});
+    }
+
     void dropEvent(QDropEvent* event) override
     {
+        markDropTarget({});
+        // What the view's own drop would end with: the drag is over.
+        stopAutoScroll();
+        setState(NoState);
         QTreeWidgetItem* target = itemAt(event->position().toPoint());
         if (!target) {
             event->ignore();
@@ -128,6 +196,17 @@ protected:
         else if (mime->hasFormat(kCategoryMime) && categoryDropped)
             categoryDropped(mime->data(kCategoryMime).toInt(), node);
     }
+
+private:
+    void markDropTarget(const QModelIndex& index)
+    {
+        if (delegate_->dropTarget == index)
+            return;
+        delegate_->dropTarget = index;
+        viewport()->update();
+    }
+
+    CategoryDelegate* delegate_;
 };
 
 }  // namespace
@@ -158,6 +237,7 @@ TF_buzai_list::TF_buzai_list(const WindowContext& context, Connection& connectio
       catalogue_(connection)
 {
     setWindowTitle(QStringLiteral("部材リスト"));
+    centreWhenUnplaced();
     packetRecords_ = std::max(1, context.store.windowInt(kForm, QStringLiteral("PacketRecords"), 100));
     layOut();
     connectActions();
@@ -204,7 +284,7 @@ void TF_buzai_list::layOut()
     auto* treeTools = new QToolBar(left);
     treeTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     treeTools->addActions({A_KUBUN_INSERT, A_KUBUN_LOAD, A_KUBUN_DELETE});
-    auto* tree = new CategoryTreeWidget(left);
+    auto* tree = new CategoryTreeWidget(context().settings, left);
     tree->setObjectName(QStringLiteral("TV_KUBUN"));
     tree->addActions({A_KUBUN_INSERT, A_KUBUN_LOAD, A_KUBUN_DELETE});
     auto* separator = new QAction(tree);
@@ -238,7 +318,7 @@ void TF_buzai_list::layOut()
         edit->installEventFilter(this);
         filterRow->addWidget(edit);
         connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (isVisible())
+            if (isActiveWindow())
                 loadList();
         });
         return edit;
@@ -294,7 +374,7 @@ void TF_buzai_list::layOut()
     treeTimer_->setSingleShot(true);
     treeTimer_->setInterval(250);
     connect(treeTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible())
+        if (isActiveWindow())
             loadList();
     });
     connect(TV_KUBUN, &QTreeWidget::currentItemChanged, this, &TF_buzai_list::treeFocusMoved);
@@ -366,7 +446,7 @@ void TF_buzai_list::clearFilters()
     E_BUZAI_CD->clear();
     E_KOMOKU_NAME->clear();
     E_SHIYO->clear();
-    if (isVisible())
+    if (isActiveWindow())
         loadList();
 }
 
@@ -386,6 +466,7 @@ void TF_buzai_list::rebuildTree(const QString& reselect)
         QTreeWidgetItem* item = node.parent < 0 ? new QTreeWidgetItem(TV_KUBUN)
                                                 : new QTreeWidgetItem(items_[size_t(node.parent)]);
         item->setText(0, node.B_KUBUN_NAME);
+        item->setIcon(0, static_cast<CategoryTreeWidget*>(TV_KUBUN)->nodeIcon);
         item->setData(0, kNodeRole, i);
         items_.push_back(item);
         if (!select && node.B_KUBUN_ID == wanted)

@@ -24,7 +24,10 @@ enum class EditMode;
 // The materials list "部材リスト", owned by an estimate editor and shown
 // modally for its 部材 command: the category tree on the left, the
 // materials of the focused category on the right (read in packets, with a
-// count of its own), narrowed by code, item and 仕様 (SHIYO) boxes.
+// count of its own), narrowed by code, item and 仕様 (SHIYO) boxes. The
+// boxes and the focused category reload the list only while the window is
+// active. Without a remembered position it opens centred on the main
+// window.
 //
 // A double-click or Enter on a material chooses it: the list closes and the
 // editor reads chosenValues(); with 連続書込み ticked the list stays open

@@ -3,9 +3,8 @@
 #include "common/prompter.h"
 #include "db/dataset.h"
 #include "kit/ui/field_keys.h"
-#include "kit/ui/wait_cursor.h"
 #include "kit/ui/windows_color.h"
-#include "postal/ui/tf_zip.h"
+#include "postal/ui/address_aid.h"
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"
 
@@ -128,24 +127,18 @@ void TF_mitsumori_address::fillFromCode()
     codeTyped_ = false;
     if (!header_.isActive() || header_.rowCount() == 0)
         return;
-    try {
-        const WaitCursor wait;
-        if (header_.state() == DatasetState::Browse)
-            header_.edit();
-        ZIP_SERCH(header_, zip_.connection);
-    } catch (const Error& e) {
-        context_.prompter.message(MessageKind::Error, e.message());
-    }
+    if (header_.state() == DatasetState::Browse)
+        header_.edit();
+    fillAddress(context_, header_, zip_.connection);
     showRecord();
 }
 
 void TF_mitsumori_address::searchAddress()
 {
-    TF_zip search(context_, zip_, this);
-    search.exec();
-    if (!search.chosen())
+    const std::optional<ZipRow> row = chooseAddress(context_, zip_, this);
+    if (!row)
         return;
-    write(kYubin, search.chosenCode());
+    write(kYubin, row->code);
     fillFromCode();
     fields_.value(QStringLiteral("ADDRESS4"))->setFocus();
 }

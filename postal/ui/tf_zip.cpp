@@ -110,6 +110,14 @@ QString TF_zip::chosenCode() const
                                                             : QString();
 }
 
+ZipRow TF_zip::chosenRow() const
+{
+    if (!CDS_Q_ZIP.isActive() || CDS_Q_ZIP.rowCount() == 0)
+        return {};
+    const auto text = [this](const char* field) { return CDS_Q_ZIP.value(QLatin1String(field)).toString(); };
+    return {text("ZIPCODE"), text("TODOUHUKEN"), text("SIKUTYOUSON"), text("TYOUIKI")};
+}
+
 void TF_zip::showEvent(QShowEvent* event)
 {
     PickListFrame::showEvent(event);

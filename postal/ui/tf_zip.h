@@ -12,7 +12,7 @@ namespace molvik {
 // The address search "住所検索" (form F_zip): finds dictionary rows by four
 // "contains" conditions and returns the chosen row. Made by its caller for
 // one use and shown modally; afterwards the caller asks chosen() and reads
-// chosenCode() (`ZIPCODE` of the current row of CDS_Q_ZIP).
+// chosenCode() (`ZIPCODE` of the current row of CDS_Q_ZIP) or chosenRow().
 //
 // One matching row is chosen at once; several are listed to choose from
 // with Enter or a double-click. The window is 467 pixels wide, never
@@ -24,6 +24,8 @@ public:
     ~TF_zip() override;
 
     QString chosenCode() const;
+    // The whole chosen row.
+    ZipRow chosenRow() const;
 
     // "検索(&E)" and "条件クリア(&C)".
     void search();

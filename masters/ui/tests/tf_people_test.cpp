@@ -3,8 +3,10 @@
 #include "masters/ui/tf_custmor_sub.h"
 #include "masters/ui/tf_gyosya_list.h"
 #include "masters/ui/tf_gyosya_sub.h"
+#include "masters/ui/tf_import.h"
 #include "masters/ui/tf_syain.h"
 
+#include "common/cp932.h"
 #include "db/dm_db_lookup.h"
 #include "db/schema.h"
 #include "db/upgrade.h"
@@ -13,16 +15,21 @@
 #include "kit/ui/tests/answering_prompter.h"
 #include "kit/ui/tests/modal_answerer.h"
 #include "masters/ui/tests/typing.h"
+#include "postal/ui/tf_zip.h"
+#include "postal/zip_update.h"
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"
+#include "testsupport/nationwide_zip_file.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -108,12 +115,14 @@ protected:
     }
 
     test::TempDatabase db;
+    test::TempDatabase zipDb;
     test::TempEnv env;
     SettingsRecord settings;
     SettingsStore store{env.path(QStringLiteral("program"))};
     test::AnsweringPrompter prompter;
     TDM_db_lookup lookup;
-    MasterWindowContext masters{WindowContext{settings, store, prompter}, db.connection, lookup};
+    MasterWindowContext masters{WindowContext{settings, store, prompter}, db.connection, lookup,
+                                ZipDatabase{zipDb.connection, {}}};
 };
 
 TEST_F(PeopleWindowTest, ANewCustomerTypedInTheDialogIsStoredUpperCasedAndTrimmedAndShown)
@@ -144,7 +153,7 @@ TEST_F(PeopleWindowTest, TheDialogRefusesInOrderAndNumbersTheCodeOnF4)
 {
     addCustomer(QStringLiteral("0000000001"), QStringLiteral("0009"), QStringLiteral("一"));
     addCustomer(QStringLiteral("0000000002"), QStringLiteral("0010"), QStringLiteral("二"));
-    TF_custmor_sub dialog(masters.window, db.connection, QString(), EditMode::New);
+    TF_custmor_sub dialog(masters.window, db.connection, masters.zip, QString(), EditMode::New);
     dialog.show();
     auto* code = static_cast<QLineEdit*>(dialog.fieldEditor(QStringLiteral("CUST_CD")));
     QWidget* name = dialog.fieldEditor(QStringLiteral("CUST_NAME"));
@@ -175,7 +184,7 @@ TEST_F(PeopleWindowTest, TheDialogRefusesInOrderAndNumbersTheCodeOnF4)
               QStringList{QStringLiteral("0011")});
 
     addCustomer(QStringLiteral("0000000009"), QStringLiteral("A1"), QStringLiteral("英字"));
-    TF_custmor_sub other(masters.window, db.connection, QString(), EditMode::New);
+    TF_custmor_sub other(masters.window, db.connection, masters.zip, QString(), EditMode::New);
     other.show();
     auto* otherCode = static_cast<QLineEdit*>(other.fieldEditor(QStringLiteral("CUST_CD")));
     QTest::keyClick(otherCode, Qt::Key_F4);
@@ -239,7 +248,7 @@ TEST_F(PeopleWindowTest, ThePickListNarrowsByCodeAndTabAndChoosesByEnter)
     addCustomer(QStringLiteral("0000000001"), QStringLiteral("A1"), QStringLiteral("髙橋建設"), QStringLiteral("たかはし"));
     addCustomer(QStringLiteral("0000000002"), QStringLiteral("A2"), QStringLiteral("㈱パール"), QStringLiteral("ぱーる"));
     addCustomer(QStringLiteral("0000000003"), QStringLiteral("B1"), QStringLiteral("浜田"), QStringLiteral("はまだ"));
-    TF_cust_list list(masters.window, db.connection, {});
+    TF_cust_list list(masters.window, db.connection, masters.zip, {});
     ASSERT_TRUE(list.load());
     list.show();
     QTest::keyClicks(list.codeBox(), QStringLiteral("a"));
@@ -317,13 +326,203 @@ TEST_F(PeopleWindowTest, ANewVendorTakesTheNextIdAsCodeAndCannotTakeAnEmployeesN
     EXPECT_EQ(window->currentId(), QStringLiteral("0000000012"));
     EXPECT_TRUE(window->A_EXCEL->isEnabled());
 
-    TF_gyosya_list pick(masters.window, db.connection, {});
+    TF_gyosya_list pick(masters.window, db.connection, masters.zip, {});
     pick.setCategory(CostCategory::Subcontracting);
     ASSERT_TRUE(pick.load());
     EXPECT_EQ(pick.vendorCount(), 1);
     pick.show();
     QTest::mouseClick(pick.categoryButton(CostCategory::Expenses), Qt::LeftButton);
     EXPECT_EQ(pick.vendorCount(), 0);
+}
+
+
+TEST_F(PeopleWindowTest, CustomersAndEmployeesAreImportedFromTheirListWindows)
+{
+    struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<MasterListWindow>()> open;
+        QAction* (*importAction)(MasterListWindow&);
+        ImportColumn code;
+        ImportColumn name;
+        const char* nameField;
+        ClientDataset TDM_db_lookup::*lookupList;
+    };
+    const std::vector<Case> cases{
+        {"customers", [this] { return std::unique_ptr<MasterListWindow>(openWindow<TF_custmor>()); },
+         [](MasterListWindow& w) { return static_cast<TF_custmor&>(w).A_IMPORT; },
+         {10, QStringLiteral("CUST_CD"), QStringLiteral("コードNo"), QStringLiteral("文字列")},
+         {11, QStringLiteral("CUST_NAME"), QStringLiteral("顧客名"), QStringLiteral("文字列")}, "CUST_NAME",
+         &TDM_db_lookup::CDS_T_CUSTMOR},
+        {"employees", [this] { return std::unique_ptr<MasterListWindow>(openWindow<TF_syain>()); },
+         [](MasterListWindow& w) { return static_cast<TF_syain&>(w).A_IMPORT; },
+         {24, QStringLiteral("GYOSYA_CD"), QStringLiteral("コードNo"), QStringLiteral("文字列")},
+         {25, QStringLiteral("GYOSYA_NAME"), QStringLiteral("氏名"), QStringLiteral("文字列")}, "GYOSYA_NAME",
+         &TDM_db_lookup::CDS_T_SYAIN},
+    };
+    const QString path = env.path(QStringLiteral("people.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cp932::encode(QStringLiteral("コード,名前\r\nI1,髙橋建設\r\nI2,㈱山田\r\n")));
+    }
+    lookup.Master_Open(db.connection);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::unique_ptr<MasterListWindow> window = c.open();
+        QAction* import = c.importAction(*window);
+        ASSERT_TRUE(import->isEnabled());
+        EXPECT_TRUE(window->menu()->actions().contains(import));
+
+        // キャンセル leaves the list as it was.
+        test::ModalAnswerer<TF_import> cancels({[](TF_import& dialog) { dialog.reject(); }});
+        import->trigger();
+        ASSERT_TRUE(cancels.done());
+        EXPECT_EQ(window->list().rowCount(), 0);
+
+        test::ModalAnswerer<TF_import> user({[&](TF_import& dialog) {
+            dialog.chooseFile(path);
+            dialog.CDS_IMPORT_COLUMN.setCurrentRow(0);
+            dialog.mapCurrentTo(c.code);
+            dialog.CDS_IMPORT_COLUMN.setCurrentRow(1);
+            dialog.mapCurrentTo(c.name);
+            dialog.okButton()->click();
+        }});
+        import->trigger();
+        ASSERT_TRUE(user.done());
+        EXPECT_EQ(shown(window->list(), c.nameField), (QStringList{QStringLiteral("髙橋建設"), QStringLiteral("㈱山田")}));
+        EXPECT_EQ(window->statusText(1), QStringLiteral("2 件"));
+        EXPECT_EQ((lookup.*c.lookupList).rowCount(), 2) << "the shared list is read again";
+        EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
+    }
+}
+
+// The postal-code dictionary of the address tests: 100-0005 has two rows.
+class PostalAddressTest : public PeopleWindowTest {
+protected:
+    void SetUp() override
+    {
+        PeopleWindowTest::SetUp();
+        createZipTables(zipDb.connection);
+        const QString path = env.path(QStringLiteral("KEN_ALL.CSV"));
+        ASSERT_TRUE(test::writeBytes(
+            path, test::nationwideFile({
+                      {QStringLiteral("0600042"), QStringLiteral("北海道"), QStringLiteral("札幌市中央区"),
+                       QStringLiteral("大通西")},
+                      {QStringLiteral("1000005"), QStringLiteral("東京都"), QStringLiteral("千代田区"),
+                       QStringLiteral("丸の内")},
+                      {QStringLiteral("1000005"), QStringLiteral("東京都"), QStringLiteral("千代田区"),
+                       QStringLiteral("丸の内ＪＰタワー")},
+                      {QStringLiteral("9960000"), QStringLiteral("山形県"), QStringLiteral("髙畠町"),
+                       QStringLiteral("髙畠")},
+                  })));
+        ZipUpdate update(zipDb.connection);
+        update.open(path);
+        update.run();
+    }
+
+    static QString textOf(const MasterEditDialog& dialog, const char* field)
+    {
+        return static_cast<QLineEdit*>(dialog.fieldEditor(QLatin1String(field)))->text();
+    }
+    static QStringList parts(const MasterEditDialog& dialog)
+    {
+        return {textOf(dialog, "ADDRESS1"), textOf(dialog, "ADDRESS2"), textOf(dialog, "ADDRESS3"),
+                textOf(dialog, "ADDRESS4")};
+    }
+};
+
+TEST_F(PostalAddressTest, APostalCodeTypedOrSearchedFillsTheAddressInEveryMasterDialog)
+{
+    struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<MasterEditDialog>()> open;
+        std::vector<std::pair<const char*, QString>> required;   // typed before anything else
+        const char* table;
+        const char* idField;
+        QString searchedTown;   // after choosing the second row of 100-0005
+        bool byButton;          // the search opened by the button beside 〒, not F4
+    };
+    const ZipDatabase zip{zipDb.connection, {}};
+    const WindowContext& window = masters.window;
+    Connection& connection = db.connection;
+    const std::vector<Case> cases{
+        {"customer",
+         [&] { return std::make_unique<TF_custmor_sub>(window, connection, zip, QString(), EditMode::New); },
+         {{"CUST_CD", QStringLiteral("K1")}, {"CUST_NAME", QStringLiteral("顧客")}},
+         "T_CUSTMOR", "CUST_ID", QStringLiteral("丸の内"), false},
+        {"employee", [&] { return std::make_unique<TF_syain_sub>(window, connection, zip, QString(), EditMode::New); },
+         {{"GYOSYA_CD", QStringLiteral("E1")}, {"GYOSYA_NAME", QStringLiteral("社員")}},
+         "T_GYOSYA", "GYOSYA_ID", QStringLiteral("丸の内"), true},
+        // A vendor takes the chosen row itself, not the code's first row.
+        {"vendor", [&] { return std::make_unique<TF_gyosya_sub>(window, connection, zip, QString(), EditMode::New); },
+         {{"GYOSYA_NAME_S", QStringLiteral("業者")}, {"GYOSYA_NAME", QStringLiteral("株式会社業者")}},
+         "T_GYOSYA", "GYOSYA_ID", QStringLiteral("丸の内ＪＰタワー"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        prompter.shown.clear();
+        const std::unique_ptr<MasterEditDialog> dialog = c.open();
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        for (const auto& [field, text] : c.required) {
+            QWidget* editor = dialog->fieldEditor(QLatin1String(field));
+            editor->setFocus();
+            test::commitText(editor, text);
+        }
+        auto* postal = static_cast<QLineEdit*>(dialog->fieldEditor(QStringLiteral("YUBIN")));
+        QWidget* number = dialog->fieldEditor(QStringLiteral("ADDRESS4"));
+        number->setFocus();
+        QTest::keyClicks(number, QStringLiteral("1-2-3"));
+
+        // Typed, then left with Enter.
+        postal->setFocus();
+        QTest::keyClicks(postal, QStringLiteral("060-0042"));
+        QTest::keyClick(postal, Qt::Key_Return);
+        EXPECT_EQ(parts(*dialog), (QStringList{QStringLiteral("北海道"), QStringLiteral("札幌市中央区"),
+                                               QStringLiteral("大通西"), QStringLiteral("1-2-3")}));
+        // The dictionary holds codes with the hyphen: without it nothing changes.
+        postal->setFocus();
+        postal->selectAll();
+        QTest::keyClicks(postal, QStringLiteral("0600042"));
+        QTest::keyClick(postal, Qt::Key_Tab);
+        EXPECT_EQ(textOf(*dialog, "ADDRESS1"), QStringLiteral("北海道"));
+
+        // F4: the address search; the second of two rows is chosen.
+        test::ModalAnswerer<TF_zip> user({[](TF_zip& search) {
+            QTest::keyClicks(search.E_ZIPCODE, QStringLiteral("100-0005"));
+            search.search();
+            QTest::keyClick(search.grid(), Qt::Key_Down);
+            QTest::keyClick(search.grid(), Qt::Key_Return);
+        }});
+        postal->setFocus();
+        if (c.byButton)
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("B_YUBIN")), Qt::LeftButton);
+        else
+            QTest::keyClick(postal, Qt::Key_F4);
+        ASSERT_TRUE(user.done());
+        EXPECT_EQ(postal->text(), QStringLiteral("100-0005"));
+        EXPECT_EQ(parts(*dialog), (QStringList{QStringLiteral("東京都"), QStringLiteral("千代田区"), c.searchedTown,
+                                               QStringLiteral("1-2-3")}));
+        EXPECT_EQ(dialog->focusWidget(), number);
+
+        // 登録 by its key with the focus still in 〒 fills first.
+        dialog->activateWindow();   // the window manager's part once the search has closed
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        postal->setFocus();
+        postal->selectAll();
+        QTest::keyClicks(postal, QStringLiteral("996-0000"));
+        QTest::keyClick(postal, Qt::Key_F11);
+        // A button's shortcut presses it visibly: the click comes a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+        ASSERT_TRUE(dialog->saved()) << ::testing::PrintToString(prompter.shown);
+        EXPECT_EQ(stored(QStringLiteral("SELECT YUBIN || '|' || ADDRESS1 || '|' || ADDRESS2 || '|' || ADDRESS3 || '|'"
+                                        " || ADDRESS4 FROM %1 WHERE %2 = ?")
+                             .arg(QLatin1String(c.table), QLatin1String(c.idField)),
+                         {dialog->savedId()}),
+                  QStringList{QStringLiteral("996-0000|山形県|髙畠町|髙畠|1-2-3")});
+        EXPECT_TRUE(prompter.shown.empty());
+    }
 }
 
 }  // namespace
