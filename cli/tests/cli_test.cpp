@@ -3,6 +3,7 @@
 #include "testsupport/nationwide_zip_file.h"
 #include "db/firebird.h"
 #include "testsupport/temp_env.h"
+#include "output/xlsx/workbook.h"
 
 #include <QDate>
 #include <QDir>
@@ -347,6 +348,47 @@ TEST(Cli, CustomerEmployeeAndVendorListsPrintOneRecordALine)
     EXPECT_EQ(list("employee"), QStringLiteral("0000000001\t1\t佐藤花子\t\t\t \n"));
     EXPECT_EQ(list("vendor"), QStringLiteral("0000000002\t2\t鈴木工業\t\t\t \n"));
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("vendor")}).exitCode, 2);
+}
+
+// Each list's workbook, as its window writes it.
+TEST(Cli, ListWorkbooksOfEveryKind)
+{
+    test::TempEnv env;
+    const QString db = env.path(QStringLiteral("data/DATA.FDB"));
+    const QStringList databases = {QStringLiteral("--db"), db, QStringLiteral("--zip"),
+                                   env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
+    ASSERT_EQ(cli(databases + QStringList{QStringLiteral("init")}).exitCode, 0);
+    {
+        ConnectParams params;
+        params.database = db;
+        Connection connection = Connection::attach(params);
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME) VALUES ('0000000001', 'C1', ?)"),
+                                {QStringLiteral("髙橋建設㈱")});
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_BUZAI (BUZAI_ID, BUZAI_CD, KOMOKU_NAME, M_SU) VALUES ('0000000001', 'B1', ?, 2.5)"),
+                                {QStringLiteral("合板")});
+    }
+    const struct {
+        const char* kind;
+        const char* firstTitle;
+        const char* a2;
+    } cases[] = {{"customers", "コードNo", "C1"}, {"employees", "コードNo", ""}, {"estimates", "見積No", ""}, {"materials", "コードNo", "B1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString file = env.path(QStringLiteral("Documents/%1.xlsx").arg(QLatin1String(c.kind)));
+        const CliRun run = cli(databases + QStringList{QStringLiteral("list"), QString::fromLatin1(c.kind), QStringLiteral("--xlsx"), file});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QStringLiteral("xlsx\t") + file + QLatin1Char('\n'));
+        Workbook book;
+        book.open(file, env.path(QStringLiteral("r.xlsx")));
+        EXPECT_EQ(book.readText(0, 0), QString::fromUtf8(c.firstTitle));
+        EXPECT_EQ(book.readText(1, 0), QString::fromUtf8(c.a2));
+    }
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("list"), QStringLiteral("vendors"), QStringLiteral("--xlsx"),
+                                          env.path(QStringLiteral("v.xlsx"))})
+                  .exitCode,
+              2);
 }
 
 TEST(Cli, MaterialsImportPrintsItsCountOrTheBadRowWithNothingImported)

@@ -6,16 +6,14 @@
 #include "output/templates/template_installer.h"
 #include "output/xlsx/cell_address.h"
 #include "output/xlsx/workbook.h"
+#include "testsupport/libreoffice.h"
 #include "testsupport/temp_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -395,37 +393,12 @@ TEST(EstimateFormatTest, DefaultFileNameByEstimateNumberOrConstructionName)
               "見積書　縦 A棟_B棟__外構_.xlsx");
 }
 
-// soffice converting `files` into `folder` as `target` ("xlsx", "pdf") in one
-// run, recalculating every formula on loading as Excel does.
-void convertWithLibreOffice(const QStringList& files, const QString& target, const QString& folder)
-{
-    QTemporaryDir profile;
-    QDir(profile.path()).mkpath(QStringLiteral("user"));
-    QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-)");
-    settings.close();
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                  QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), target,
-                              QStringLiteral("--outdir"), folder}
-                      + files);
-    ASSERT_TRUE(process.waitForFinished(600000));
-}
-
 // LibreOffice, made to recalculate every formula on loading, converts the
 // workbooks; every formula must come to the figure the program cached.
 void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratch)
 {
     QTemporaryDir converted;
-    convertWithLibreOffice(workbooks, QStringLiteral("xlsx"), converted.path());
-    if (::testing::Test::HasFatalFailure())
-        return;
+    ASSERT_TRUE(test::convertWithLibreOffice(workbooks, QStringLiteral("xlsx"), converted.path()));
     for (const QString& workbook : workbooks) {
         SCOPED_TRACE(str(QFileInfo(workbook).fileName()));
         Readback mine(workbook, scratch);
@@ -458,14 +431,9 @@ void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratc
     }
 }
 
-bool libreOfficeInstalled()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
-}
-
 TEST_F(EstimateWorkbookTest, LibreOfficeRecalculatesTheCachedFigures)
 {
-    if (!libreOfficeInstalled())
+    if (!test::libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QStringList written;
     const std::pair<bool, bool> layouts[] = {{false, false}, {true, true}, {true, false}, {false, true}};
@@ -596,21 +564,18 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgra
     ASSERT_FALSE(remark.isEmpty());
     printed.push_back({figure("M_KEI"), remark});
 
-    if (!libreOfficeInstalled())
+    if (!test::libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     expectLibreOfficeAgrees(written, path(QStringLiteral("r.xlsx")));
 
     const QString pdfs = path(QStringLiteral("pdf"));
     QDir().mkpath(pdfs);
-    convertWithLibreOffice(written, QStringLiteral("pdf"), pdfs);
+    ASSERT_TRUE(test::convertWithLibreOffice(written, QStringLiteral("pdf"), pdfs));
     for (int i = 0; i < written.size(); ++i) {
         const QString pdf = QDir(pdfs).filePath(QFileInfo(written[i]).completeBaseName() + QStringLiteral(".pdf"));
         SCOPED_TRACE(str(pdf));
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) did not run";
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        ASSERT_FALSE(text.trimmed().isEmpty());
+        const QString text = test::pdfText(pdf);
+        ASSERT_FALSE(text.trimmed().isEmpty()) << "pdftotext (poppler-utils) gave nothing";
         EXPECT_FALSE(text.contains(u'#')) << str(text);
         EXPECT_FALSE(text.contains(QStringLiteral("**"))) << str(text);
         for (const QString& expected : printed[size_t(i)])

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+namespace molvik {
+
+class Session;
+
+// `list customers|employees|estimates|materials --xlsx FILE` of molvik-cli:
+// the list as its window writes it, every record in the window's first
+// order (code order; the register in the "SortOrder" setting's order).
+// Prints "xlsx<TAB>FILE". Failures throw Error with the message to show.
+bool isListCommand(const QStringList& args);
+int runListCommand(Session& session, const QStringList& args, QTextStream& out);
+QString listUsage();
+
+}  // namespace molvik
