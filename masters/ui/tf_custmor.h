@@ -9,8 +9,8 @@ namespace molvik {
 // narrowed by the reading tabs and sorted by title clicks (names by their
 // reading, the address by postal code). New and changed customers go
 // through the customer edit dialog; deleting a customer leaves the
-// estimates that name it as they are. Excel出力, 一覧表, 宛名ラベル and
-// インポート stay disabled until their outputs exist.
+// estimates that name it as they are. Excel出力 writes the list workbook
+// once the list is loaded.
 class TF_custmor : public MasterListWindow {
     Q_OBJECT
 public:
