@@ -6,6 +6,7 @@
 #include "estimate/model/mitsumori_list.h"
 #include "estimate/model/mitsumori_module.h"
 #include "estimate/model/text_file_values.h"
+#include "output/estimate_pages.h"
 #include "output/estimate_workbook.h"
 
 #include <QTextStream>
@@ -174,7 +175,7 @@ public:
         return 0;
     }
 
-    // xlsx M_ID -o FILE [--format FORMAT_ID]
+    // xlsx|pdf M_ID -o FILE [--format FORMAT_ID]
     struct XlsxArguments {
         QString mId;
         QString file;
@@ -208,6 +209,13 @@ public:
     {
         const XlsxArguments a = *xlsxArguments(args);
         writeEstimateWorkbook(module_, session_.DM_db_lookup, a.mId, a.file, a.formatId, session_.settings().LINK_COLOR);
+        return 0;
+    }
+
+    int pdf(const QStringList& args)
+    {
+        const XlsxArguments a = *xlsxArguments(args);
+        writeEstimatePdf(module_, session_.DM_db_lookup, a.mId, a.file, a.formatId);
         return 0;
     }
 
@@ -287,6 +295,10 @@ const std::map<QString, Subcommand>& subcommands()
         {QStringLiteral("xlsx"),
          {0, "estimate xlsx M_ID -o FILE [--format FORMAT_ID]   the Excel estimate (.xlsx, or .xls through LibreOffice); default: the selected format",
           [](EstimateCommands& c, const QStringList& a) { return c.xlsx(a); },
+          [](const QStringList& a) { return EstimateCommands::xlsxArguments(a).has_value(); }}},
+        {QStringLiteral("pdf"),
+         {0, "estimate pdf M_ID -o FILE [--format FORMAT_ID]    the printed estimate as a PDF file; default: the selected format",
+          [](EstimateCommands& c, const QStringList& a) { return c.pdf(a); },
           [](const QStringList& a) { return EstimateCommands::xlsxArguments(a).has_value(); }}},
     };
     return table;

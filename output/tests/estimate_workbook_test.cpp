@@ -6,14 +6,17 @@
 #include "output/templates/template_installer.h"
 #include "output/xlsx/cell_address.h"
 #include "output/xlsx/workbook.h"
-#include "testsupport/libreoffice.h"
+#include "testsupport/libre_office.h"
 #include "testsupport/temp_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -398,7 +401,7 @@ TEST(EstimateFormatTest, DefaultFileNameByEstimateNumberOrConstructionName)
 void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratch)
 {
     QTemporaryDir converted;
-    ASSERT_TRUE(test::convertWithLibreOffice(workbooks, QStringLiteral("xlsx"), converted.path()));
+    ASSERT_TRUE(convertWithLibreOffice(workbooks, QStringLiteral("xlsx"), converted.path()));
     for (const QString& workbook : workbooks) {
         SCOPED_TRACE(str(QFileInfo(workbook).fileName()));
         Readback mine(workbook, scratch);
@@ -433,7 +436,7 @@ void expectLibreOfficeAgrees(const QStringList& workbooks, const QString& scratc
 
 TEST_F(EstimateWorkbookTest, LibreOfficeRecalculatesTheCachedFigures)
 {
-    if (!test::libreOfficeInstalled())
+    if (!libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     QStringList written;
     const std::pair<bool, bool> layouts[] = {{false, false}, {true, true}, {true, false}, {false, true}};
@@ -564,18 +567,21 @@ TEST_F(EstimateWorkbookTest, DefaultFormatsPrintCleanlyAndRecalculateToTheProgra
     ASSERT_FALSE(remark.isEmpty());
     printed.push_back({figure("M_KEI"), remark});
 
-    if (!test::libreOfficeInstalled())
+    if (!libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     expectLibreOfficeAgrees(written, path(QStringLiteral("r.xlsx")));
 
     const QString pdfs = path(QStringLiteral("pdf"));
     QDir().mkpath(pdfs);
-    ASSERT_TRUE(test::convertWithLibreOffice(written, QStringLiteral("pdf"), pdfs));
+    ASSERT_TRUE(convertWithLibreOffice(written, QStringLiteral("pdf"), pdfs));
     for (int i = 0; i < written.size(); ++i) {
         const QString pdf = QDir(pdfs).filePath(QFileInfo(written[i]).completeBaseName() + QStringLiteral(".pdf"));
         SCOPED_TRACE(str(pdf));
-        const QString text = test::pdfText(pdf);
-        ASSERT_FALSE(text.trimmed().isEmpty()) << "pdftotext (poppler-utils) gave nothing";
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) did not run";
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        ASSERT_FALSE(text.trimmed().isEmpty());
         EXPECT_FALSE(text.contains(u'#')) << str(text);
         EXPECT_FALSE(text.contains(QStringLiteral("**"))) << str(text);
         for (const QString& expected : printed[size_t(i)])

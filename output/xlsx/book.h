@@ -32,6 +32,12 @@ public:
     Worksheet& sheet(int index) { return *sheets_[static_cast<size_t>(index)].sheet; }
     const Worksheet& sheet(int index) const { return *sheets_[static_cast<size_t>(index)].sheet; }
     SharedStrings& strings() { return strings_; }
+    const SharedStrings& strings() const { return strings_; }
+    // The parts as read, the workbook part's XML and a sheet's part name,
+    // for readers of pictures, defined names and page settings.
+    const Package& package() const { return package_; }
+    pugi::xml_node workbookRoot() const { return workbook_.document_element(); }
+    const std::string& sheetPart(int index) const { return sheets_[static_cast<size_t>(index)].part; }
     Styles& styles() { return *styles_; }
     const Styles& styles() const { return *styles_; }
 

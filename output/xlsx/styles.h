@@ -35,6 +35,8 @@ public:
 
     int formatCount() const { return static_cast<int>(xfs_.nodes.size()); }
     CellFormatInfo describe(int xf) const;
+    // The style sheet's XML, for readers that need more than describe().
+    pugi::xml_node root() const { return document_.document_element(); }
 
     // Each returns the index of a format equal to `xf` with the change made.
     int withNumberFormat(int xf, const std::string& code);

@@ -71,6 +71,8 @@ public:
     void replaceFormulasByValues(SharedStrings& strings);
 
     std::vector<Range> mergedRanges() const;
+    // The sheet's XML as read, for readers of its page and column settings.
+    pugi::xml_node root() const { return document_.document_element(); }
     // A copied sheet is neither selected nor a second holder of the code name.
     void prepareAsCopy();
     void setTabSelected(bool selected);

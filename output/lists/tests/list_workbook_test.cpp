@@ -10,7 +10,8 @@
 #include "materials/catalogue.h"
 #include "output/templates/list_template_catalog.h"
 #include "output/xlsx/workbook.h"
-#include "testsupport/libreoffice.h"
+#include "testsupport/libre_office.h"
+#include "testsupport/pdf_text.h"
 #include "testsupport/temp_database.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "testsupport/libreoffice.h"
+#include "testsupport/libre_office.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,16 +33,7 @@ bool convertWithLibreOffice(const QStringList& files, const QString& target, con
                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), target,
                               QStringLiteral("--outdir"), folder}
                       + files);
-    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return process.waitForFinished(600000) && process.exitCode() == 0;
 }
 
 }  // namespace molvik::test

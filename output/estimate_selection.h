@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/money.h"
+#include "output/estimate_format.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace molvik {
+
+class ClientDataset;
+class MitsumoriNode;
+class MitsumoriWorkingSet;
+struct LineFields;
+struct RowId;
+
+// What an estimate output prints, by the format's rules: the groups of
+// breakdown lines (nullptr stands for the top level) and each group's lines.
+// The workbook and the printed pages both go by it.
+class EstimateSelection {
+public:
+    EstimateSelection(const MitsumoriWorkingSet& workingSet, const EstimateFormat& format);
+
+    // The parents whose children make a group, in tree order.
+    std::vector<const MitsumoriNode*> groups() const;
+    // The lines of one group that are printed, in tree order.
+    std::vector<RowId> lines(const MitsumoriNode* parent) const;
+
+private:
+    bool netAmountsMissing(const MitsumoriNode* parent) const;
+    bool keepWithoutNetFlag(RowId row) const;
+    QVariant line(RowId row, int field) const;
+    Money lineMoney(RowId row, int field) const;
+    QString lineText(RowId row, int field) const;
+
+    const MitsumoriWorkingSet& ws_;
+    const EstimateFormat& f_;
+    const LineFields& lf_;
+};
+
+// The labels of a group's parent and its ancestors from the top, joined by
+// " - " as the editor shows them.
+QString groupBreadcrumb(const MitsumoriNode* parent);
+
+// A value for a cover marker: text (QString), an amount (Money, null for an
+// empty cell) or a date as a spreadsheet serial number (double).
+struct CoverValue {
+    QString marker;
+    QVariant value;
+};
+
+// The cover markers and their values from the estimate header and the
+// own-company record (`company`, one row); the estimate date only when set.
+std::vector<CoverValue> coverValues(const MitsumoriWorkingSet& workingSet, const ClientDataset& company,
+                                    const EstimateFormat& format);
+
+// A date (QDate or QDateTime) as a spreadsheet serial number.
+double spreadsheetDate(const QVariant& value);
+
+}  // namespace molvik

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace molvik::test {
+
+// A word of a PDF's text layer with its box in points, as poppler's
+// pdftotext -bbox gives it.
+struct PdfWord {
+    int page = 0;   // 1-based
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+// The text layer (pdftotext -layout), empty when poppler-utils are missing.
+QString pdfText(const QString& pdf);
+std::vector<PdfWord> pdfWords(const QString& pdf);
+int pdfPageCount(const QString& pdf);
+
+}  // namespace molvik::test
