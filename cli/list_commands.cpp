@@ -6,7 +6,12 @@
 #include "masters/customer.h"
 #include "masters/gyosya.h"
 #include "materials/catalogue.h"
+#include "common/error.h"
+#include "db/firebird.h"
+#include "output/lists/label_layout.h"
+#include "output/lists/label_pages.h"
 #include "output/lists/list_reports.h"
+#include "output/pages/renderer.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -101,6 +106,81 @@ int runListCommand(Session& session, const QStringList& args, QTextStream& out)
 QString listUsage()
 {
     return QStringLiteral("list customers|employees|estimates|materials --xlsx FILE   the list workbook (.xlsx, or .xls through LibreOffice)");
+}
+
+namespace {
+
+struct LabelsArguments {
+    QString pdf;
+    QString customer;
+};
+
+std::optional<LabelsArguments> parseLabels(const QStringList& args)
+{
+    LabelsArguments parsed;
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--pdf") && parsed.pdf.isEmpty())
+            parsed.pdf = args[i + 1];
+        else if (args[i] == QLatin1String("--customer") && parsed.customer.isEmpty())
+            parsed.customer = args[i + 1];
+        else
+            return std::nullopt;
+    }
+    if (args.size() % 2 != 0 || parsed.pdf.isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
+}  // namespace
+
+bool isLabelsCommand(const QStringList& args)
+{
+    return parseLabels(args).has_value();
+}
+
+int runLabelsCommand(Session& session, const QStringList& args, QTextStream& out)
+{
+    const LabelsArguments parsed = *parseLabels(args);
+    Connection& connection = session.DM_db_m.SQLC_DB;
+    ClientDataset layout;
+    {
+        Transaction transaction(connection);
+        layout.open(transaction, QStringLiteral("SELECT * FROM T_LABEL ORDER BY LABEL_ID"));
+        transaction.commit();
+    }
+    if (layout.rowCount() == 0)
+        throw Error(QStringLiteral("ラベル用紙が登録されていません。"));
+    layout.setCurrentRow(0);
+    const LabelSheet sheet = LabelSheet::fromRow(layout);
+    if (const std::optional<LabelRefusal> refusal = checkLabelSheet(sheet))
+        throw Error(refusal->message);
+
+    CustomerList customers(connection);
+    customers.load(QStringLiteral("CUST_CD"), QString(), QStringLiteral("全"));
+    ClientDataset& rows = customers.dataset();
+    LabelDocument document;
+    if (!parsed.customer.isEmpty()) {
+        if (!rows.locate(QStringLiteral("CUST_CD"), parsed.customer))
+            throw Error(QStringLiteral("顧客 %1 は登録されていません。").arg(parsed.customer));
+        document = selectedCustomerLabels(sheet, LabelAddress::fromRow(rows));
+    } else {
+        std::vector<LabelAddress> addresses;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            rows.setCurrentRow(row);
+            addresses.push_back(LabelAddress::fromRow(rows));
+        }
+        document = allCustomerLabels(sheet, addresses);
+    }
+    const QString file = QFileInfo(parsed.pdf).absoluteFilePath();
+    const std::vector<pages::Page> drawn = labelPages(document);
+    pages::writePdf(drawn, file, QStringLiteral("宛名ラベル"));
+    out << "pdf\t" << file << '\t' << drawn.size() << '\n';
+    return 0;
+}
+
+QString labelsUsage()
+{
+    return QStringLiteral("labels --pdf FILE [--customer CODE]   address labels of every customer, or a page of one");
 }
 
 }  // namespace molvik

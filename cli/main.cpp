@@ -237,6 +237,16 @@ int list(const Options& options)
     return runListCommand(session, options.args, out());
 }
 
+// The address labels, on the program's start-up.
+int labels(const Options& options)
+{
+    if (!isLabelsCommand(options.args))
+        return wrongUsage();
+    Session session;
+    startUp(session, options);
+    return runLabelsCommand(session, options.args, out());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -260,6 +270,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("vendor"), {"vendor list             GYOSYA_ID, GYOSYA_CD, short name, reading, postal code, address",
                                     masterList("vendor")}},
         {QStringLiteral("import"), {"import KIND FILE --map  CSV import of materials, customers or employees", import}},
+        {QStringLiteral("labels"), {"labels --pdf FILE       address labels as a PDF file (--customer CODE: a page of one)", labels}},
         {QStringLiteral("list"), {"list KIND --xlsx FILE   the list workbook of customers, employees, estimates or materials", list}},
     };
     return table;
@@ -279,6 +290,7 @@ void printUsage(QTextStream& stream)
         stream << "  " << line << '\n';
     stream << "import:\n  " << importUsage() << '\n';
     stream << "list:\n  " << listUsage() << '\n';
+    stream << "labels:\n  " << labelsUsage() << '\n';
     stream.flush();
 }
 

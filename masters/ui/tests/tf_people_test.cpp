@@ -237,7 +237,7 @@ TEST_F(PeopleWindowTest, ExcelWritesTheShownListIntoTheChosenFileAndOpensIt)
             auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             *offered = edit->text();
             edit->setText(name);
-            dialog.accept();
+            static_cast<QDialog&>(dialog).accept();
         }});
     };
 
@@ -277,6 +277,8 @@ TEST_F(PeopleWindowTest, ExcelWritesTheShownListIntoTheChosenFileAndOpensIt)
     QFile lock(env.path(QStringLiteral("Documents/.~lock.顧客一覧.xlsx#")));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.close();
+    customers->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(customers.get()));
     {
         auto user = save(QStringLiteral("顧客一覧.xlsx"), &offered, &folder);
         QTest::keyClick(customers->grid(), Qt::Key_F9);

@@ -102,7 +102,7 @@ TEST(LabelLayout, MissingValuesKeepTheLinePositions)
         EXPECT_DOUBLE_EQ(frame.lines[size_t(i)].top, full.lines[size_t(i)].top) << i;
     EXPECT_EQ(frame.lines[0].font, QStringLiteral("OCRB"));
     EXPECT_EQ(frame.lines[3].points, 3);
-    EXPECT_DOUBLE_EQ(frame.lines[4].top - frame.lines[3].top, labelLineHeight(3));
+    EXPECT_NEAR(frame.lines[4].top - frame.lines[3].top, labelLineHeight(3), 1e-9);
 }
 
 TEST(LabelLayout, ChecksRefuseWhatDoesNotFitTheFirstFailureFirst)

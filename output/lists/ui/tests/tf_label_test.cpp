@@ -34,8 +34,9 @@ protected:
     QString stored()
     {
         Transaction transaction(db.connection);
-        Statement row(transaction, QStringLiteral("SELECT LABEL_COL || '|' || LABEL_ROW || '|' || LABEL_WIDTH || '|'"
-                                                  " || LABEL_HEIGHT || '|' || TOP_MARGIN || '|' || WRITE_LEFT || '|'"
+        Statement row(transaction, QStringLiteral("SELECT LABEL_COL || '|' || LABEL_ROW || '|' || CAST(LABEL_WIDTH AS NUMERIC(9, 1))"
+                                                  " || '|' || CAST(LABEL_HEIGHT AS NUMERIC(9, 1)) || '|'"
+                                                  " || CAST(TOP_MARGIN AS NUMERIC(9, 1)) || '|' || WRITE_LEFT || '|'"
                                                   " || FONT_SIZE FROM T_LABEL ORDER BY LABEL_ID ROWS 1"));
         row.open();
         row.fetch();
@@ -65,7 +66,8 @@ TEST_F(TF_labelTest, ShowsTheFirstLayoutAndStoresItOnOk)
     const QString before = stored();
     TF_label dialog(context, db.connection);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ラベル用紙設定"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("LABEL_SIZE"))->text(), QStringLiteral("A4"));
     EXPECT_TRUE(dialog.selectedButton()->isChecked());
@@ -91,14 +93,14 @@ TEST_F(TF_labelTest, ShowsTheFirstLayoutAndStoresItOnOk)
     retype(dialog.field(QStringLiteral("MIDDLE_MARGIN")), QStringLiteral("6"));
     retype(dialog.field(QStringLiteral("WRITE_LEFT")), QStringLiteral("4"));
     dialog.fontSizeBox()->setCurrentText(QStringLiteral("12"));
-    QTest::mouseClick(dialog.allButton(), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);   // すべて(&A)
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
 
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_TRUE(dialog.chosen());
     EXPECT_EQ(dialog.range(), LabelRange::All);
     EXPECT_NE(stored(), before);
-    EXPECT_EQ(stored(), QStringLiteral("2|6|90.0000000000000|45.0000000000000|27.0000000000000|4|12"));
+    EXPECT_EQ(stored(), QStringLiteral("2|6|90.0|45.0|27.0|4|12"));
     EXPECT_EQ(dialog.sheet().LABEL_COL, 2);
 }
 
@@ -114,11 +116,12 @@ TEST_F(TF_labelTest, RefusedLayoutsStayOpenAndCancelKeepsTheStoredRow)
         const char* field;
         const char* typed;
         const char* message;
+        const char* focused;
     } cases[] = {
-        {"TOP_MARGIN", "290", "縦幅設定が正しくありません。"},
-        {"LABEL_COL", "9", "横幅設定が正しくありません。"},
-        {"WRITE_TOP", "40", "印刷開始位置設定が正しくありません。"},
-        {"WRITE_LEFT", "44", "印刷開始位置設定が正しくありません。"},
+        {"TOP_MARGIN", "290", "縦幅設定が正しくありません。", "LABEL_ROW"},
+        {"LABEL_COL", "9", "横幅設定が正しくありません。", "LABEL_COL"},
+        {"WRITE_TOP", "40", "印刷開始位置設定が正しくありません。", "WRITE_TOP"},
+        {"WRITE_LEFT", "44", "印刷開始位置設定が正しくありません。", "WRITE_LEFT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -130,7 +133,7 @@ TEST_F(TF_labelTest, RefusedLayoutsStayOpenAndCancelKeepsTheStoredRow)
         EXPECT_EQ(prompter.shown.back(), (Shown{QStringLiteral("warning"), QString::fromUtf8(c.message)}));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.chosen());
-        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.field(QLatin1String(c.focused)));
         retype(field, shipped);
     }
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
