@@ -93,7 +93,7 @@ TEST_F(TF_labelTest, ShowsTheFirstLayoutAndStoresItOnOk)
     retype(dialog.field(QStringLiteral("MIDDLE_MARGIN")), QStringLiteral("6"));
     retype(dialog.field(QStringLiteral("WRITE_LEFT")), QStringLiteral("4"));
     dialog.fontSizeBox()->setCurrentText(QStringLiteral("12"));
-    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);   // すべて(&A)
+    dialog.allButton()->click();
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
 
     EXPECT_TRUE(prompter.shown.empty());
