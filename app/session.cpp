@@ -83,9 +83,11 @@ void Session::openDatabases(Prompter& prompter)
     }
     if (!upgradeSchema(prompter))
         return;
-    // The default formats name these templates; a user's own copies stay.
+    // The default formats name these templates, the list reports the list
+    // templates; a user's own copies stay.
     try {
         installDefaultTemplates(upgradeEnvironment().templatesFolder);
+        installListTemplates(listTemplatesFolder(programFolder_));
     } catch (const Error& error) {
         prompter.message(MessageKind::Warning, error.message());
     }

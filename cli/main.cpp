@@ -6,6 +6,7 @@
 #include "cli/zip_commands.h"
 #include "cli/master_commands.h"
 #include "cli/import_command.h"
+#include "cli/list_commands.h"
 #include "common/error.h"
 #include "db/firebird_root.h"
 #include "db/upgrade.h"
@@ -226,6 +227,26 @@ int import(const Options& options)
     return runImportCommand(session.DM_db_m.SQLC_DB, args, out(), err());
 }
 
+// The list workbooks, on the program's start-up.
+int list(const Options& options)
+{
+    if (!isListCommand(options.args))
+        return wrongUsage();
+    Session session;
+    startUp(session, options);
+    return runListCommand(session, options.args, out());
+}
+
+// The address labels, on the program's start-up.
+int labels(const Options& options)
+{
+    if (!isLabelsCommand(options.args))
+        return wrongUsage();
+    Session session;
+    startUp(session, options);
+    return runLabelsCommand(session, options.args, out());
+}
+
 struct Command {
     const char* usage;
     std::function<int(const Options&)> run;
@@ -249,6 +270,8 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("vendor"), {"vendor list             GYOSYA_ID, GYOSYA_CD, short name, reading, postal code, address",
                                     masterList("vendor")}},
         {QStringLiteral("import"), {"import KIND FILE --map  CSV import of materials, customers or employees", import}},
+        {QStringLiteral("labels"), {"labels --pdf FILE       address labels as a PDF file (--customer CODE: a page of one)", labels}},
+        {QStringLiteral("list"), {"list KIND --xlsx FILE   the list workbook of customers, employees, estimates or materials", list}},
     };
     return table;
 }
@@ -266,6 +289,8 @@ void printUsage(QTextStream& stream)
     for (const QString& line : zipUsage())
         stream << "  " << line << '\n';
     stream << "import:\n  " << importUsage() << '\n';
+    stream << "list:\n  " << listUsage() << '\n';
+    stream << "labels:\n  " << labelsUsage() << '\n';
     stream.flush();
 }
 

@@ -36,6 +36,7 @@ public:
     // The executable's folder when it is writable, else the user's data location.
     static QString defaultProgramFolder();
     static QString documentsFolder();
+    const QString& programFolder() const { return programFolder_; }
 
     // Reads every value of the settings record, applying the defaults. Only
     // "DBPath" and "ZIPPath" are written back, and only when empty or missing.

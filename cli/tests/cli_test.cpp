@@ -3,6 +3,8 @@
 #include "testsupport/nationwide_zip_file.h"
 #include "db/firebird.h"
 #include "testsupport/temp_env.h"
+#include "testsupport/pdf_text.h"
+#include "output/xlsx/workbook.h"
 
 #include <QDate>
 #include <QDir>
@@ -347,6 +349,126 @@ TEST(Cli, CustomerEmployeeAndVendorListsPrintOneRecordALine)
     EXPECT_EQ(list("employee"), QStringLiteral("0000000001\t1\t佐藤花子\t\t\t \n"));
     EXPECT_EQ(list("vendor"), QStringLiteral("0000000002\t2\t鈴木工業\t\t\t \n"));
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("vendor")}).exitCode, 2);
+}
+
+// Each list's workbook, as its window writes it.
+TEST(Cli, ListWorkbooksOfEveryKind)
+{
+    test::TempEnv env;
+    const QString db = env.path(QStringLiteral("data/DATA.FDB"));
+    const QStringList databases = {QStringLiteral("--db"), db, QStringLiteral("--zip"),
+                                   env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
+    ASSERT_EQ(cli(databases + QStringList{QStringLiteral("init")}).exitCode, 0);
+    {
+        ConnectParams params;
+        params.database = db;
+        Connection connection = Connection::attach(params);
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME) VALUES ('0000000001', 'C1', ?)"),
+                                {QStringLiteral("髙橋建設㈱")});
+        executeInOwnTransaction(connection,
+                                QStringLiteral("INSERT INTO T_BUZAI (BUZAI_ID, BUZAI_CD, KOMOKU_NAME, M_SU) VALUES ('0000000001', 'B1', ?, 2.5)"),
+                                {QStringLiteral("合板")});
+    }
+    const struct {
+        const char* kind;
+        const char* firstTitle;
+        const char* a2;
+    } cases[] = {{"customers", "コードNo", "C1"}, {"employees", "コードNo", ""}, {"estimates", "見積No", ""}, {"materials", "コードNo", "B1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString file = env.path(QStringLiteral("Documents/%1.xlsx").arg(QLatin1String(c.kind)));
+        const CliRun run = cli(databases + QStringList{QStringLiteral("list"), QString::fromLatin1(c.kind), QStringLiteral("--xlsx"), file});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QStringLiteral("xlsx\t") + file + QLatin1Char('\n'));
+        Workbook book;
+        book.open(file, env.path(QStringLiteral("r.xlsx")));
+        EXPECT_EQ(book.readText(0, 0), QString::fromUtf8(c.firstTitle));
+        EXPECT_EQ(book.readText(1, 0), QString::fromUtf8(c.a2));
+    }
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("list"), QStringLiteral("vendors"), QStringLiteral("--xlsx"),
+                                          env.path(QStringLiteral("v.xlsx"))})
+                  .exitCode,
+              2);
+}
+
+// Labels on a sheet of 2 x 6: a page of one customer, or every customer
+// row by row; TOP_MARGIN 8.5 prints half a millimetre below 8; a customer
+// without postal code or building keeps the lines where they are.
+TEST(Cli, AddressLabelsAsPdf)
+{
+    test::TempEnv env;
+    const QString db = env.path(QStringLiteral("data/DATA.FDB"));
+    const QStringList databases = {QStringLiteral("--db"), db, QStringLiteral("--zip"),
+                                   env.path(QStringLiteral("data/ZIP/ZIP.FDB"))};
+    ASSERT_EQ(cli(databases + QStringList{QStringLiteral("init")}).exitCode, 0);
+    ConnectParams params;
+    params.database = db;
+    const auto layout = [&](double top) {
+        Connection connection = Connection::attach(params);
+        executeInOwnTransaction(connection,
+                                QStringLiteral("UPDATE T_LABEL SET LABEL_COL = 2, LABEL_ROW = 6, LABEL_WIDTH = 90,"
+                                               " LABEL_HEIGHT = 45, TOP_MARGIN = ?, LEFT_MARGIN = 12, MIDDLE_MARGIN = 6,"
+                                               " WRITE_LEFT = 4, WRITE_TOP = 3, FONT_SIZE = 10"
+                                               " WHERE LABEL_ID = (SELECT MIN(LABEL_ID) FROM T_LABEL)"),
+                                {top});
+    };
+    layout(8.5);
+    {
+        Connection connection = Connection::attach(params);
+        for (int i = 1; i <= 13; ++i)
+            executeInOwnTransaction(connection,
+                                    QStringLiteral("INSERT INTO T_CUSTMOR (CUST_ID, CUST_CD, CUST_NAME, KEISYO, YUBIN,"
+                                                   " ADDRESS1, ADDRESS2, ADDRESS5) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                    {QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')),
+                                     QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i),
+                                     QStringLiteral("様"), i == 1 ? QVariant() : QVariant(QStringLiteral("100-00%1").arg(i, 2, 10, QLatin1Char('0'))),
+                                     QStringLiteral("東京都"), QStringLiteral("千代田区"),
+                                     i == 1 ? QVariant() : QVariant(QStringLiteral("第%1ビル").arg(i))});
+    }
+    const auto labels = [&](const QString& file, const QStringList& more) {
+        const CliRun run = cli(databases + QStringList{QStringLiteral("labels"), QStringLiteral("--pdf"), file} + more);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
+    const auto words = [](const QString& pdf, const QString& start) {
+        std::vector<test::PdfWord> found;
+        for (const test::PdfWord& word : test::pdfWords(pdf))
+            if (word.text.startsWith(start))
+                found.push_back(word);
+        return found;
+    };
+    const double mm = 72 / 25.4;
+
+    const QString one = env.path(QStringLiteral("one.pdf"));
+    EXPECT_EQ(labels(one, {QStringLiteral("--customer"), QStringLiteral("C05")}), QStringLiteral("pdf\t%1\t1\n").arg(one));
+    const std::vector<test::PdfWord> copies = words(one, QStringLiteral("100-0005"));
+    ASSERT_EQ(copies.size(), 12u);
+    EXPECT_NEAR(copies[1].xMin - copies[0].xMin, 96 * mm, 0.05);
+    EXPECT_NEAR(copies[2].yMin - copies[0].yMin, 45 * mm, 0.05);
+
+    const QString all = env.path(QStringLiteral("all.pdf"));
+    EXPECT_EQ(labels(all, {}), QStringLiteral("pdf\t%1\t2\n").arg(all));
+    std::vector<test::PdfWord> names = words(all, QStringLiteral("N"));
+    ASSERT_EQ(names.size(), 13u);
+    EXPECT_EQ(names[12].page, 2);
+    EXPECT_TRUE(names[12].text.startsWith(QStringLiteral("N13")));
+    EXPECT_NEAR(names[12].xMin, names[0].xMin, 0.05);
+    EXPECT_NEAR(names[12].yMin, names[0].yMin, 0.05);
+    EXPECT_NEAR(names[0].yMin, names[1].yMin, 0.05) << "the customer without postal code keeps its lines";
+    EXPECT_TRUE(words(all, QStringLiteral("100-00")).size() == 12u);
+
+    layout(8);
+    const QString whole = env.path(QStringLiteral("whole.pdf"));
+    labels(whole, {QStringLiteral("--customer"), QStringLiteral("C05")});
+    const std::vector<test::PdfWord> higher = words(whole, QStringLiteral("100-0005"));
+    ASSERT_EQ(higher.size(), 12u);
+    EXPECT_NEAR(copies[0].yMin - higher[0].yMin, 0.5 * mm, 0.05);
+    EXPECT_NEAR(copies[0].xMin, higher[0].xMin, 0.01);
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("labels"), QStringLiteral("--pdf"), whole, QStringLiteral("--customer"),
+                                          QStringLiteral("X9")})
+                  .exitCode,
+              1);
 }
 
 TEST(Cli, MaterialsImportPrintsItsCountOrTheBadRowWithNothingImported)

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/file_in_use.h"
 #include "kit/ui/wait_cursor.h"
+#include "kit/ui/workbook_file_dialog.h"
 #include "db/dm_db_lookup.h"
 #include "estimate/model/mitsumori_module.h"
 #include "output/estimate_workbook.h"
@@ -13,7 +14,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -53,23 +53,7 @@ QString ExcelCommand::chooseOutputPath(const QString& defaultName)
     const QString folder = !remembered.isEmpty() && QFileInfo(remembered).dir().exists()
                                ? QFileInfo(remembered).absolutePath()
                                : SettingsStore::documentsFolder();
-    QFileDialog dialog(window_, QStringLiteral("Excelファイルの作成"), folder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QString xls = QStringLiteral("Excel 97-2003 ブック (*.xls)");
-    dialog.setNameFilters({QStringLiteral("Excel ブック (*.xlsx)"), xls});
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    // A name typed without its extension takes the chosen type's.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, xls](const QString& filter) {
-        dialog.setDefaultSuffix(filter == xls ? QStringLiteral("xls") : QStringLiteral("xlsx"));
-    });
-    // The in-use test below guards a workbook that is open; any other is
-    // replaced, as every output command does.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(defaultName);
-    if (execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return chooseWorkbookFile(window_, folder, defaultName, execDialog);
 }
 
 bool ExcelCommand::run()

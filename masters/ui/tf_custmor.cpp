@@ -7,6 +7,8 @@
 #include "masters/csv_import.h"
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_custmor_sub.h"
+#include "output/lists/list_reports.h"
+#include "output/lists/ui/list_workbook_command.h"
 
 #include <QAction>
 
@@ -37,6 +39,8 @@ TF_custmor::TF_custmor(const MasterWindowContext& context, QWidget* parent)
                  nullptr, A_CLOSE},
                 QStringLiteral("顧客(&A)"), QStringLiteral("ダブルクリックで選択している顧客を編集します。"));
     connect(A_IMPORT, &QAction::triggered, this, [this] { importCsv(ImportKind::Customers); });
+    connect(A_EXCEL, &QAction::triggered, this,
+            [this] { runListWorkbook(masters().window, this, ListKind::Customers, customers_.dataset()); });
 }
 
 // The list dataset goes before the frame's grid: reading it is over by then.
@@ -50,6 +54,7 @@ QString TF_custmor::currentId() const
 void TF_custmor::query(const QString& tab)
 {
     customers_.load(sortField_, sortDirection_, tab);
+    A_EXCEL->setEnabled(true);
 }
 
 bool TF_custmor::moveToId(const QString& id)

@@ -10,8 +10,7 @@ namespace molvik {
 // reading, the address by postal code). New and changed customers go
 // through the customer edit dialog; deleting a customer leaves the
 // estimates that name it as they are; インポート reads customers from a CSV
-// file. Excel出力, 一覧表 and 宛名ラベル stay disabled until their outputs
-// exist.
+// file; Excel出力 writes the list workbook once the list is loaded.
 class TF_custmor : public MasterListWindow {
     Q_OBJECT
 public:

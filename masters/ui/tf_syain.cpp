@@ -7,6 +7,8 @@
 #include "masters/csv_import.h"
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_gyosya_sub.h"
+#include "output/lists/list_reports.h"
+#include "output/lists/ui/list_workbook_command.h"
 
 #include <QAction>
 #include <QPainter>
@@ -47,6 +49,8 @@ TF_gyosya_window::TF_gyosya_window(GyosyaKind kind, const MasterWindowContext& c
                      A_CLOSE},
                     QStringLiteral("社員(&A)"), QStringLiteral("ダブルクリックで選択している社員を編集します。"));
         connect(A_IMPORT, &QAction::triggered, this, [this] { importCsv(ImportKind::Employees); });
+        connect(A_EXCEL, &QAction::triggered, this,
+                [this] { runListWorkbook(masters().window, this, ListKind::Employees, vendors_.dataset()); });
         grid()->rowDelegate().textColor = [this](const QModelIndex& index) {
             return grid()->fieldOf(index.column()) == QLatin1String("TAISYOKU") && !index.data().toString().isEmpty()
                        ? QColor(Qt::red)
@@ -84,7 +88,7 @@ void TF_gyosya_window::query(const QString& tab)
 {
     vendors_.load(isEmployee(kind()) ? sortField_ : QStringLiteral("GYOSYA_CD"),
                   isEmployee(kind()) ? sortDirection_ : QString(), tab);
-    A_EXCEL->setEnabled(!isEmployee(kind()));
+    A_EXCEL->setEnabled(true);
 }
 
 bool TF_gyosya_window::moveToId(const QString& id)

@@ -8,6 +8,8 @@
 #include "kit/ui/windows_color.h"
 #include "masters/ui/tf_import.h"
 #include "materials/records.h"
+#include "output/lists/list_reports.h"
+#include "output/lists/ui/list_workbook_command.h"
 #include "materials/ui/tf_b_kubun_sub.h"
 #include "materials/ui/tf_buzai_sub.h"
 #include "settings/settings_record.h"
@@ -245,7 +247,7 @@ TF_buzai_list::TF_buzai_list(const WindowContext& context, Connection& connectio
                            == QLatin1String("True"));
     for (QAction* a : {A_LOAD, A_DELETE, A_INS_COPY})
         a->setEnabled(false);
-    // The workbook of the list comes with the master reports.
+    // Enabled once a list is loaded.
     A_EXCEL->setEnabled(false);
     try {
         rebuildTree(QString());
@@ -387,6 +389,8 @@ void TF_buzai_list::connectActions()
     connect(A_DELETE, &QAction::triggered, this, &TF_buzai_list::deleteMaterial);
     connect(A_INS_COPY, &QAction::triggered, this, &TF_buzai_list::copyMaterial);
     connect(A_EXPORT, &QAction::triggered, this, &TF_buzai_list::exportList);
+    connect(A_EXCEL, &QAction::triggered, this,
+            [this] { runListWorkbook(context(), this, ListKind::Materials, catalogue_.CDS_BUZAI_LIST); });
     connect(A_IMPORT, &QAction::triggered, this, &TF_buzai_list::importList);
     connect(A_ALL_DELETE, &QAction::triggered, this, &TF_buzai_list::deleteAllMaterials);
     connect(A_KUBUN_INSERT, &QAction::triggered, this, &TF_buzai_list::newCategory);
@@ -530,6 +534,7 @@ void TF_buzai_list::loadList()
     filter.shiyo = E_SHIYO->text();
     try {
         catalogue_.loadList(filter, packetRecords_);
+        A_EXCEL->setEnabled(true);
         const qint64 count = catalogue_.count(filter);
         showCount(count);
         grid()->setVerticalScrollBarPolicy(count > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -15,5 +15,7 @@ struct EmbeddedTemplate {
 // The fourteen default templates, in catalog order (source written by the
 // template generator at build time).
 std::span<const EmbeddedTemplate> embeddedTemplates();
+// The list templates, in the order of kListTemplates.
+std::span<const EmbeddedTemplate> embeddedListTemplates();
 
 }  // namespace molvik::templates

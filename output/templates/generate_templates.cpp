@@ -4,6 +4,7 @@
 //
 // Usage: molvik_template_generator OUTPUT_FOLDER EMBEDDED_SOURCE
 
+#include "output/templates/list_template_catalog.h"
 #include "output/templates/markers.h"
 #include "output/templates/png_mark.h"
 #include "output/templates/template_catalog.h"
@@ -742,6 +743,96 @@ bool writeTemplate(const TemplateDescription& form, const std::string& path)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// ------------------------------------------------------------ list templates
+
+// A list sheet: the column titles in row 1 and the model row (the look of
+// an ordinary data row) in row 2. The reports copy the model row once per
+// record, delete it and close the table with a bottom border; a printed
+// page holds the titles and kListRowsPerPage rows.
+void drawListSheet(lxw_workbook* book, Formats& formats, const ListTemplateDescription& list)
+{
+    lxw_worksheet* sheet = workbook_add_worksheet(book, list.sheetName);
+    worksheet_set_paper(sheet, 9);  // A4
+    worksheet_set_landscape(sheet);
+    // Titles (18 pt) and 43 rows of 12 pt fill the body; a 44th row would not fit.
+    worksheet_set_margins(sheet, 0.4, 0.4, 0.4, 0.4);
+    worksheet_set_print_scale(sheet, 100);
+    worksheet_gridlines(sheet, LXW_HIDE_ALL_GRIDLINES);
+    worksheet_repeat_rows(sheet, 0, 0);
+    worksheet_center_horizontally(sheet);
+    lxw_header_footer_options margin{};
+    margin.margin = 0.2;
+    const std::string header = std::string("&L&\"IPAexGothic,Bold\"&11") + list.heading + "&R&9&D";
+    worksheet_set_header_opt(sheet, header.c_str(), &margin);
+    worksheet_set_footer_opt(sheet, "&C&9&P / &N", &margin);
+
+    const std::uint32_t line = 0x595959;
+    for (int c = 0; c < list.columnCount; ++c) {
+        const ListColumn& column = list.columns[static_cast<std::size_t>(c)];
+        const auto col = static_cast<lxw_col_t>(c);
+        worksheet_set_column(sheet, col, col, column.width, nullptr);
+        const bool first = c == 0, last = c == list.columnCount - 1;
+
+        Style title;
+        title.size = 9;
+        title.bold = true;
+        title.align = LXW_ALIGN_CENTER;
+        title.top = title.bottom = LXW_BORDER_THIN;
+        title.left = first ? LXW_BORDER_THIN : LXW_BORDER_HAIR;
+        title.right = last ? LXW_BORDER_THIN : LXW_BORDER_HAIR;
+        title.lineColour = line;
+        title.fill = 0xDDE4EE;
+        worksheet_write_string(sheet, 0, col, column.title, formats.get(title));
+
+        Style cell;
+        cell.size = 9;
+        cell.left = first ? LXW_BORDER_THIN : LXW_BORDER_HAIR;
+        cell.right = last ? LXW_BORDER_THIN : LXW_BORDER_HAIR;
+        cell.bottom = LXW_BORDER_HAIR;
+        cell.lineColour = line;
+        switch (column.cell) {
+        case ListCell::Text: cell.shrink = true; break;
+        case ListCell::Centered:
+            cell.align = LXW_ALIGN_CENTER;
+            cell.shrink = true;
+            break;
+        case ListCell::Date:
+            cell.align = LXW_ALIGN_CENTER;
+            cell.numberFormat = "yyyy/mm/dd";
+            break;
+        case ListCell::Number:
+            cell.align = LXW_ALIGN_RIGHT;
+            cell.numberFormat = "#,##0_ ";
+            break;
+        case ListCell::Amount:
+            cell.align = LXW_ALIGN_RIGHT;
+            cell.numberFormat = "#,##0_ ;[Red]-#,##0_ ";
+            break;
+        }
+        worksheet_write_blank(sheet, 1, col, formats.get(cell));
+    }
+    worksheet_set_row(sheet, 0, 18, nullptr);
+    worksheet_set_row(sheet, 1, 12, nullptr);
+}
+
+bool writeListTemplate(const ListTemplateDescription& list, const std::string& path)
+{
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book)
+        return false;
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>(list.heading);
+    properties.author = const_cast<char*>("Tarvek");
+    properties.created = 1704067200;
+    workbook_set_properties(book, &properties);
+    lxw_format* normal = STAILQ_FIRST(book->formats);
+    format_set_font_name(normal, "IPAexGothic");
+    format_set_font_scheme(normal, "");
+    Formats formats(book);
+    drawListSheet(book, formats, list);
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -749,23 +840,39 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes)
     return in.good() || in.eof();
 }
 
-bool writeEmbeddedSource(const std::string& path, const std::vector<std::vector<unsigned char>>& files)
+struct DrawnFile {
+    const char* name;
+    std::vector<unsigned char> bytes;
+};
+
+void writeArray(std::ofstream& out, const char* arrayName, const std::vector<DrawnFile>& files, std::size_t& next)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << "// Written by molvik_template_generator from template_catalog.h.\n"
-           "#include \"output/templates/embedded_templates.h\"\n\n"
-           "namespace molvik::templates {\nnamespace {\n";
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        out << "const unsigned char kFile" << i << "[] = {";
-        for (std::size_t b = 0; b < files[i].size(); ++b)
-            out << (b % 24 ? "" : "\n") << static_cast<int>(files[i][b]) << ',';
+    const std::size_t first = next;
+    for (const DrawnFile& file : files) {
+        out << "const unsigned char kFile" << next++ << "[] = {";
+        for (std::size_t b = 0; b < file.bytes.size(); ++b)
+            out << (b % 24 ? "" : "\n") << static_cast<int>(file.bytes[b]) << ',';
         out << "\n};\n";
     }
-    out << "const EmbeddedTemplate kTemplates[] = {\n";
+    out << "const EmbeddedTemplate " << arrayName << "[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i)
-        out << "    {\"" << kDefaultTemplates[i].fileName << "\", kFile" << i << ", sizeof kFile" << i << "},\n";
-    out << "};\n}  // namespace\n\n"
-           "std::span<const EmbeddedTemplate> embeddedTemplates() { return kTemplates; }\n\n"
+        out << "    {\"" << files[i].name << "\", kFile" << first + i << ", sizeof kFile" << first + i << "},\n";
+    out << "};\n";
+}
+
+bool writeEmbeddedSource(const std::string& path, const std::vector<DrawnFile>& estimates,
+                         const std::vector<DrawnFile>& lists)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "// Written by molvik_template_generator from template_catalog.h and list_template_catalog.h.\n"
+           "#include \"output/templates/embedded_templates.h\"\n\n"
+           "namespace molvik::templates {\nnamespace {\n";
+    std::size_t next = 0;
+    writeArray(out, "kTemplates", estimates, next);
+    writeArray(out, "kListFiles", lists, next);
+    out << "}  // namespace\n\n"
+           "std::span<const EmbeddedTemplate> embeddedTemplates() { return kTemplates; }\n"
+           "std::span<const EmbeddedTemplate> embeddedListTemplates() { return kListFiles; }\n\n"
            "}  // namespace molvik::templates\n";
     return out.good();
 }
@@ -780,17 +887,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER EMBEDDED_SOURCE\n", argv[0]);
         return 2;
     }
-    std::vector<std::vector<unsigned char>> files;
-    for (const TemplateDescription& form : kDefaultTemplates) {
-        const std::string path = std::string(argv[1]) + "/" + form.fileName;
-        std::vector<unsigned char> bytes;
-        if (!writeTemplate(form, path) || !readFile(path, bytes) || bytes.empty()) {
+    const auto draw = [&](const char* name, auto&& write, std::vector<DrawnFile>& files) {
+        const std::string path = std::string(argv[1]) + "/" + name;
+        DrawnFile file{name, {}};
+        if (!write(path) || !readFile(path, file.bytes) || file.bytes.empty()) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
+            return false;
         }
-        files.push_back(std::move(bytes));
-    }
-    if (!writeEmbeddedSource(argv[2], files)) {
+        files.push_back(std::move(file));
+        return true;
+    };
+    std::vector<DrawnFile> estimates, lists;
+    for (const TemplateDescription& form : kDefaultTemplates)
+        if (!draw(form.fileName, [&](const std::string& path) { return writeTemplate(form, path); }, estimates))
+            return 1;
+    for (const ListTemplateDescription& list : kListTemplates)
+        if (!draw(list.fileName, [&](const std::string& path) { return writeListTemplate(list, path); }, lists))
+            return 1;
+    if (!writeEmbeddedSource(argv[2], estimates, lists)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

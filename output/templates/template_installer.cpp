@@ -17,12 +17,14 @@ QStringList defaultTemplateNames()
     return names;
 }
 
-QStringList installDefaultTemplates(const QString& folder)
+namespace {
+
+QStringList install(std::span<const templates::EmbeddedTemplate> files, const QString& folder)
 {
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("テンプレートフォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(folder)));
     QStringList written;
-    for (const templates::EmbeddedTemplate& file : templates::embeddedTemplates()) {
+    for (const templates::EmbeddedTemplate& file : files) {
         const QString name = QString::fromUtf8(file.fileName);
         const QString path = QDir(folder).filePath(name);
         if (QFileInfo::exists(path))
@@ -38,6 +40,23 @@ QStringList installDefaultTemplates(const QString& folder)
         written << name;
     }
     return written;
+}
+
+}  // namespace
+
+QStringList installDefaultTemplates(const QString& folder)
+{
+    return install(templates::embeddedTemplates(), folder);
+}
+
+QStringList installListTemplates(const QString& folder)
+{
+    return install(templates::embeddedListTemplates(), folder);
+}
+
+QString listTemplatesFolder(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("print"));
 }
 
 }  // namespace molvik

@@ -14,4 +14,9 @@ QStringList defaultTemplateNames();
 // user when the folder or a file cannot be written.
 QStringList installDefaultTemplates(const QString& folder);
 
+// The same for the list templates ("custmor.xlsx", ...), which live in the
+// folder "print" under the program's folder.
+QStringList installListTemplates(const QString& folder);
+QString listTemplatesFolder(const QString& programFolder);
+
 }  // namespace molvik

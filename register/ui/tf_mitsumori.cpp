@@ -14,6 +14,8 @@
 #include "estimate/editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_list.h"
 #include "estimate/model/mitsumori_module.h"
+#include "output/lists/list_reports.h"
+#include "output/lists/ui/list_workbook_command.h"
 #include "register/mitsumori_register_rules.h"
 #include "register/ui/tf_mitsumori_sql.h"
 
@@ -169,6 +171,8 @@ void TF_mitsumori::createActions()
     connect(A_DELETE, &QAction::triggered, this, &TF_mitsumori::deleteSelected);
     connect(A_INS_COPY, &QAction::triggered, this, &TF_mitsumori::insertCopy);
     connect(A_CSV_OUT, &QAction::triggered, this, &TF_mitsumori::exportWithDialog);
+    connect(A_EXCEL, &QAction::triggered, this,
+            [this] { runListWorkbook(context_.window, this, ListKind::Estimates, CDS_Q_MITSUMORI); });
     connect(A_CLOSE, &QAction::triggered, this, [this] {
         // Inside the main window the frame around the list is what closes.
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
@@ -364,6 +368,7 @@ void TF_mitsumori::afterChange()
 {
     updateCountAndActions();
     A_INS_COPY->setEnabled(CDS_Q_MITSUMORI.isActive() && CDS_Q_MITSUMORI.rowCount() > 0);
+    A_EXCEL->setEnabled(CDS_Q_MITSUMORI.isActive());
 }
 
 bool TF_mitsumori::runEditor(const QString& id, OpenMode mode, bool copy, const QString& sourceId,

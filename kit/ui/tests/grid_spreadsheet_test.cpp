@@ -3,11 +3,11 @@
 #include "settings/settings_record.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/tests/answering_prompter.h"
+#include "kit/ui/tests/desktop_stand_in.h"
 #include "kit/ui/tests/grid_fixture.h"
 #include "db/dataset.h"
 #include "kit/excel_export.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,17 +21,7 @@ namespace {
 
 using test::Shown;
 
-// Stands in for the desktop: takes the workbooks that would be opened.
-class Desktop : public QObject {
-    Q_OBJECT
-public:
-    Desktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~Desktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url.toLocalFile(); }
-};
+using Desktop = test::DesktopStandIn;
 
 class GridSpreadsheetTest : public ::testing::Test {
 protected:
@@ -128,4 +118,3 @@ TEST_F(GridSpreadsheetTest, GridsBeyondTheSheetLimitsAreRefusedWithAWarning)
 }  // namespace
 }  // namespace molvik
 
-#include "grid_spreadsheet_test.moc"

@@ -13,6 +13,7 @@
 #include "kit/ui/data_grid.h"
 #include "kit/ui/reading_tab_bar.h"
 #include "kit/ui/tests/answering_prompter.h"
+#include "kit/ui/tests/desktop_stand_in.h"
 #include "kit/ui/tests/modal_answerer.h"
 #include "masters/ui/tests/typing.h"
 #include "postal/ui/tf_zip.h"
@@ -22,11 +23,13 @@
 #include "testsupport/nationwide_zip_file.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"
+#include "output/xlsx/workbook.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -223,6 +226,90 @@ TEST_F(PeopleWindowTest, ReadingTabsAndTitleClicksNarrowAndOrderTheCustomerList)
     EXPECT_EQ(shown(list, "CUST_CD"), (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2")}));
     clickTitle(window->grid(), "CUST_NAME");
     EXPECT_EQ(window->sortClause(), QStringLiteral("CUST_NAME_KANA"));
+}
+
+// Excel出力 (F9) writes the list as the window shows it into the file chosen
+// in the save dialog, which starts in the Documents folder with the list's
+// name and later in the folder written last; the file is opened and the
+// list stays on its row. A file open in another program is refused.
+TEST_F(PeopleWindowTest, ExcelWritesTheShownListIntoTheChosenFileAndOpensIt)
+{
+    addCustomer(QStringLiteral("0000000001"), QStringLiteral("1"), QStringLiteral("髙橋建設"), QStringLiteral("たかはし"));
+    addCustomer(QStringLiteral("0000000002"), QStringLiteral("2"), QStringLiteral("㈱パール"), QStringLiteral("ぱーる"));
+    addCustomer(QStringLiteral("0000000003"), QStringLiteral("3"), QStringLiteral("ハヤシ"), QStringLiteral("ハヤシ"));
+    addGyosya(QStringLiteral("0000000011"), QStringLiteral("11"), QStringLiteral("佐藤"), true, QStringLiteral("退"));
+    lookup.Master_Open(db.connection);
+    test::DesktopStandIn desktop;
+    const auto save = [&](const QString& name, QString* offered, QString* folder) {
+        return test::ModalAnswerer<QFileDialog>({[=](QFileDialog& dialog) {
+            *folder = dialog.directory().absolutePath();
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            *offered = edit->text();
+            edit->setText(name);
+            static_cast<QDialog&>(dialog).accept();
+        }});
+    };
+
+    auto customers = openWindow<TF_custmor>();
+    ClientDataset& list = customers->list();
+    ReadingTabBar* tabs = customers->readingTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());   // は: ぱーる only
+    ASSERT_EQ(shown(list, "CUST_CD"), QStringList{QStringLiteral("2")});
+    QTest::keyClick(customers->grid(), Qt::Key_F6);
+    clickTitle(customers->grid(), "CUST_CD");
+    clickTitle(customers->grid(), "CUST_CD");   // descending
+    ASSERT_EQ(shown(list, "CUST_CD"), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(list.locate(QStringLiteral("CUST_ID"), QStringLiteral("0000000002")));
+    QString offered, folder;
+    {
+        auto user = save(QStringLiteral("顧客一覧"), &offered, &folder);
+        QTest::keyClick(customers->grid(), Qt::Key_F9);
+        ASSERT_TRUE(user.done());
+    }
+    EXPECT_EQ(offered, QStringLiteral("顧客.xlsx"));
+    EXPECT_EQ(folder, env.path(QStringLiteral("Documents")));
+    const QString written = env.path(QStringLiteral("Documents/顧客一覧.xlsx"));
+    EXPECT_EQ(desktop.opened, QStringList{written});
+    EXPECT_EQ(store.windowValue(QStringLiteral("F_custmor"), QStringLiteral("XlsPath")).toString(), written);
+    EXPECT_EQ(customers->currentId(), QStringLiteral("0000000002"));
+    {
+        Workbook book;
+        book.open(written, env.path(QStringLiteral("r.xlsx")));
+        EXPECT_EQ(book.readText(0, 1), QStringLiteral("顧客名"));
+        EXPECT_EQ(book.readText(1, 0), QStringLiteral("3"));
+        EXPECT_EQ(book.readText(2, 1), QStringLiteral("㈱パール"));
+        EXPECT_EQ(book.readText(3, 1), QStringLiteral("髙橋建設"));
+    }
+
+    // The same file again while another program has it open.
+    QDir().mkpath(env.path(QStringLiteral("Documents/out")));
+    QFile lock(env.path(QStringLiteral("Documents/.~lock.顧客一覧.xlsx#")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    customers->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(customers.get()));
+    {
+        auto user = save(QStringLiteral("顧客一覧.xlsx"), &offered, &folder);
+        QTest::keyClick(customers->grid(), Qt::Key_F9);
+        ASSERT_TRUE(user.done());
+    }
+    EXPECT_EQ(folder, env.path(QStringLiteral("Documents")));
+    EXPECT_EQ(prompter.shown.back(),
+              (Shown{QStringLiteral("warning"), written + QStringLiteral("は使用されているので作成できません。")}));
+    EXPECT_EQ(desktop.opened.size(), 1);
+
+    auto employees = openWindow<TF_syain>();
+    ASSERT_TRUE(employees->A_EXCEL->isEnabled());
+    {
+        auto user = save(env.path(QStringLiteral("Documents/out/社員.xlsx")), &offered, &folder);
+        employees->A_EXCEL->trigger();
+        ASSERT_TRUE(user.done());
+    }
+    EXPECT_EQ(offered, QStringLiteral("社員.xlsx"));
+    Workbook book;
+    book.open(env.path(QStringLiteral("Documents/out/社員.xlsx")), env.path(QStringLiteral("r.xlsx")));
+    EXPECT_EQ(book.readText(1, 1), QStringLiteral("佐藤"));
+    EXPECT_EQ(book.readText(1, 2), QStringLiteral("退"));
 }
 
 TEST_F(PeopleWindowTest, DeletingACustomerAsksThenRemovesOnlyTheCustomer)
