@@ -5,6 +5,7 @@
 #include "common/prompter.h"
 #include "masters/start_password.h"
 #include "common/error.h"
+#include "db/connection_string.h"
 #include "db/firebird_root.h"
 #include "db/list_writes.h"
 #include "db/upgrade.h"
@@ -19,14 +20,15 @@ namespace {
 
 const QString kKankyo = QStringLiteral("Kankyo");
 
-QString serverAdvice()
+QString serverAdvice(int port)
 {
     return QStringLiteral("サーバと接続できません。\n\n"
                           "以下の点を確認してください。\n\n"
                           "　①　サーバが起動しているか。\n"
                           "　②　ネットワークが物理的に切断されていないか。\n"
-                          "　③　ファイアウォールでポートの3050番が塞がれていないか。\n"
-                          "　④　アプリケーションの環境設定に正しい接続情報が登録されているか。");
+                          "　③　ファイアウォールでポートの%1番が塞がれていないか。\n"
+                          "　④　アプリケーションの環境設定に正しい接続情報が登録されているか。")
+        .arg(port);
 }
 
 QString defaultBackupFolder()
@@ -47,6 +49,8 @@ void Session::readSettings(Prompter& prompter)
 {
     try {
         settings_ = store_.ReadSettings();
+        if (!store_.permissionNotice().isEmpty())
+            prompter.message(MessageKind::Warning, store_.permissionNotice());
         firstTime_ = isTrue(store_.FirstTime());
     } catch (const Error& e) {
         prompter.message(MessageKind::Error, e.message());
@@ -120,6 +124,13 @@ void Session::reportOpenFailure(const OpenResult& result, Prompter& prompter)
         return;
     }
     prompter.message(MessageKind::Plain, result.errorText);
+    // The server answered: neither the service nor the network is at fault.
+    if (result.loginRefused) {
+        prompter.message(MessageKind::Error,
+                         QStringLiteral("データベースのユーザー名またはパスワードが違います。\n\n"
+                                        "アプリケーションの環境設定に正しいユーザー名とパスワードが登録されているか確認してください。"));
+        return;
+    }
     if (result.targetIsThisComputer && !serviceCheckCommand().isEmpty()) {
         if (prompter.confirm(QStringLiteral("データベースと接続できません。\n\nサービス確認ツールを起動しますか?"))) {
             runServiceCheck();
@@ -127,7 +138,7 @@ void Session::reportOpenFailure(const OpenResult& result, Prompter& prompter)
         }
         return;
     }
-    prompter.message(MessageKind::Error, serverAdvice());
+    prompter.message(MessageKind::Error, serverAdvice(serverPort(result.failedDatabase)));
 }
 
 bool Session::upgradeSchema(Prompter& prompter)

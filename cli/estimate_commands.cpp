@@ -231,8 +231,9 @@ public:
     {
         if (!module_.records.exists(mId))
             throw notFound(mId);
-        if (!module_.records.MITSUMORI_DELETE(mId))
-            throw Error(QStringLiteral("削除に失敗しました。"));
+        const CommitResult deleted = module_.records.MITSUMORI_DELETE(mId);
+        if (!deleted.ok)
+            throw Error(QStringLiteral("削除に失敗しました。\n") + deleted.message);
         return 0;
     }
 

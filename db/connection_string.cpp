@@ -27,6 +27,18 @@ bool isLocalFile(const QString& database) {
     return database.startsWith(QLatin1Char('/')) || !database.contains(QLatin1Char(':'));
 }
 
+int serverPort(const QString& database) {
+    constexpr int kFirebirdPort = 3050;
+    QString server;
+    if (database.startsWith(QLatin1String("inet://")))
+        server = database.mid(7).section(QLatin1Char('/'), 0, 0).section(QLatin1Char(':'), 1, 1);
+    else if (!isLocalFile(database) && !database.startsWith(QLatin1String("\\\\")))
+        server = database.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 1, 1);
+    bool isNumber = false;
+    const int port = server.toInt(&isNumber);
+    return isNumber && port > 0 ? port : kFirebirdPort;
+}
+
 bool targetIsThisComputer(const SettingsRecord& s) {
     // Any 127.0.0.x counts; the last part is not looked at.
     if (byAddress(s))

@@ -16,6 +16,10 @@ QString connectionString(const SettingsRecord& s, const QString& path);
 // "\\host\path", which go through a server.
 bool isLocalFile(const QString& database);
 
+// The TCP port a server connection string names ("host/port:path",
+// "inet://host:port/path"), else Firebird's own port 3050.
+int serverPort(const QString& database);
+
 // Whether the configured server is this computer (127.0.0.x, or "localhost"
 // by name), whatever "Server" says. Decides which advice a failed connection
 // gets.

@@ -162,9 +162,12 @@ struct Change {
     int orderPos;             // where a deleted row stood
 };
 
-// Writes the pending changes of the rows to one table. Statements are kept
-// by their shape (which columns take part and how), so each distinct SQL
-// text is prepared once per apply.
+// Writes the pending changes of the rows to one table. Rows are queued by
+// their shape (which columns take part and how) and sent in blocks: one
+// EXECUTE BLOCK carries the statements of many rows, so a long run of rows
+// costs few round trips to a server. Each block is prepared once per apply
+// and size. A delete or update must reach exactly one row; a block counts
+// the rows that did not, and flush() reports them.
 class TableWriter {
 public:
     TableWriter(Transaction& transaction, const ApplyTarget& target, const std::vector<FieldDef>& fields,
@@ -200,40 +203,40 @@ public:
                     matched_.push_back(index);
     }
 
-    // Each returns the number of rows the statement reached.
-    qint64 remove(const QVariantList& original)
+    void remove(const QVariantList& original)
     {
         startShape('D');
         appendWhereShape(original);
-        Statement& statement = prepared([&] {
-            return QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, whereText(original));
-        });
         appendWhereParams(original);
-        return statement.execute(params_);
+        queue(true, [&] {
+            return QStringLiteral("DELETE FROM %1 WHERE %2;").arg(table_, whereText(original));
+        });
     }
 
-    qint64 update(const QVariantList& values, const QVariantList& original)
+    void update(const QVariantList& values, const QVariantList& original)
     {
         startShape('U');
         for (int index : writable_) {
             const bool changed = !sameValue(values.at(index), original.at(index));
             shape_.append(changed ? '1' : '0');
-            if (changed)
+            if (changed) {
                 params_.append(values.at(index));
+                paramColumns_.push_back(index);
+            }
         }
         if (params_.isEmpty())
-            return 1;
+            return;
         appendWhereShape(original);
-        Statement& statement = prepared([&] {
+        appendWhereParams(original);
+        queue(true, [&] {
             QStringList assignments;
+            int next = 0;
             for (int index : writable_)
                 if (!sameValue(values.at(index), original.at(index)))
-                    assignments << quoted(column(index)) + QStringLiteral(" = ?");
-            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(table_, assignments.join(QStringLiteral(", ")), whereText(original));
+                    assignments << quoted(column(index)) + QStringLiteral(" = ") + mark(next++);
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
+                .arg(table_, assignments.join(QStringLiteral(", ")), whereText(original, next));
         });
-        appendWhereParams(original);
-        return statement.execute(params_);
     }
 
     // Null values are left out, so that the table's defaults apply to them.
@@ -243,21 +246,48 @@ public:
         for (int index : writable_) {
             const bool present = kindOf(values.at(index)) != Kind::Null;
             shape_.append(present ? '1' : '0');
-            if (present)
+            if (present) {
                 params_.append(values.at(index));
+                paramColumns_.push_back(index);
+            }
         }
-        Statement& statement = prepared([&] {
+        queue(false, [&] {
             QStringList columns;
+            QStringList marks;
             for (int index : writable_)
-                if (kindOf(values.at(index)) != Kind::Null)
+                if (kindOf(values.at(index)) != Kind::Null) {
                     columns << quoted(column(index));
+                    marks << mark(int(marks.size()));
+                }
             if (columns.isEmpty())
-                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_);
-            QStringList marks(columns.size(), QStringLiteral("?"));
-            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES;").arg(table_);
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
                 .arg(table_, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         });
-        statement.execute(params_);
+    }
+
+    // Sends every queued row, in blocks; returns the number of deletes and
+    // updates that did not reach exactly one row.
+    qint64 flush()
+    {
+        qint64 missed = 0;
+        for (Group& group : groups_) {
+            size_t done = 0;
+            while (done < group.rows.size()) {
+                const size_t count = std::min(group.blockRows, group.rows.size() - done);
+                Statement& block = blockStatement(group, int(count));
+                Params params;
+                for (size_t r = done; r < done + count; ++r)
+                    params.append(group.rows[r]);
+                block.execute(params);
+                if (group.mustReachOne)
+                    missed += block.value(0).toLongLong();
+                done += count;
+            }
+        }
+        groups_.clear();
+        groupByShape_.clear();
+        return missed;
     }
 
 private:
@@ -266,6 +296,21 @@ private:
     // fourth place; anything else by equality with a bound value.
     enum Match : char { MatchNull = 'N', MatchMoney = 'M', MatchEqual = 'E' };
 
+    // The statement of one row, written with "{r}" where the row's number
+    // goes, and the columns whose types its parameters take, in order.
+    struct Group {
+        QString rowSql;
+        std::vector<int> paramColumns;
+        bool mustReachOne = false;
+        size_t blockRows = 1;
+        std::vector<Params> rows;
+        std::map<int, std::unique_ptr<Statement>> blocks;   // by row count
+    };
+
+    // A block's input message stays under the engine's 64 KB limit.
+    static constexpr int kMessageBytes = 60000;
+    static constexpr size_t kMaxBlockRows = 100;
+
     static Match matchFor(const QVariant& original)
     {
         const Kind kind = kindOf(original);
@@ -273,6 +318,8 @@ private:
             return MatchNull;
         return kind == Kind::Money || kind == Kind::Real ? MatchMoney : MatchEqual;
     }
+
+    static QString mark(int param) { return QStringLiteral(":P{r}_%1").arg(param); }
 
     const QString& column(int index) const { return fields_[size_t(index)].column; }
 
@@ -283,6 +330,7 @@ private:
         shape_.resize(0);
         shape_.append(kind);
         params_.clear();
+        paramColumns_.clear();
     }
 
     void appendWhereShape(const QVariantList& original)
@@ -295,13 +343,16 @@ private:
     void appendWhereParams(const QVariantList& original)
     {
         for (int index : matched_)
-            if (matchFor(original.at(index)) != MatchNull)
+            if (matchFor(original.at(index)) != MatchNull) {
                 params_.append(original.at(index));
+                paramColumns_.push_back(index);
+            }
     }
 
-    QString whereText(const QVariantList& original) const
+    QString whereText(const QVariantList& original, int firstParam = 0) const
     {
         QStringList terms;
+        int next = firstParam;
         for (int index : matched_) {
             const QString name = quoted(column(index));
             switch (matchFor(original.at(index))) {
@@ -309,24 +360,73 @@ private:
                 terms << name + QStringLiteral(" IS NULL");
                 break;
             case MatchMoney:
-                terms << QStringLiteral("(%1 IS NOT NULL AND ABS(%1 - ?) < 0.00005)").arg(name);
+                terms << QStringLiteral("(%1 IS NOT NULL AND ABS(%1 - %2) < 0.00005)").arg(name, mark(next++));
                 break;
             case MatchEqual:
-                terms << name + QStringLiteral(" = ?");
+                terms << name + QStringLiteral(" = ") + mark(next++);
                 break;
             }
         }
         return terms.join(QStringLiteral(" AND "));
     }
 
-    template <typename MakeSql>
-    Statement& prepared(MakeSql makeSql)
+    // Bytes a parameter of the column takes in a message, with its null flag.
+    int messageBytes(int index) const
     {
-        const auto found = statements_.find(shape_);
-        if (found != statements_.end())
+        const FieldDef& def = fields_[size_t(index)];
+        if (def.type == FieldType::Text || def.type == FieldType::Bytes)
+            return (def.byteLength > 0 ? def.byteLength : 1000) + 4;
+        return 12;
+    }
+
+    template <typename MakeSql>
+    void queue(bool mustReachOne, MakeSql makeSql)
+    {
+        auto found = groupByShape_.find(shape_);
+        if (found == groupByShape_.end()) {
+            Group group;
+            group.rowSql = makeSql();
+            group.paramColumns = paramColumns_;
+            group.mustReachOne = mustReachOne;
+            int rowBytes = 4;
+            for (int index : paramColumns_)
+                rowBytes += messageBytes(index);
+            group.blockRows = std::clamp<size_t>(size_t(kMessageBytes / rowBytes), 1, kMaxBlockRows);
+            groups_.push_back(std::move(group));
+            found = groupByShape_.emplace(shape_, groups_.size() - 1).first;
+        }
+        groups_[found->second].rows.push_back(params_);
+    }
+
+    Statement& blockStatement(Group& group, int rows)
+    {
+        auto found = group.blocks.find(rows);
+        if (found != group.blocks.end())
             return *found->second;
-        auto statement = std::make_unique<Statement>(transaction_, makeSql());
-        return *statements_.emplace(shape_, std::move(statement)).first->second;
+        QStringList declarations;
+        QString body;
+        for (int r = 0; r < rows; ++r) {
+            const QString row = QString::number(r);
+            for (size_t p = 0; p < group.paramColumns.size(); ++p)
+                declarations << QStringLiteral("P%1_%2 TYPE OF COLUMN %3.%4 = ?")
+                                    .arg(row)
+                                    .arg(p)
+                                    .arg(table_, quoted(column(group.paramColumns[p])));
+            body += QString(group.rowSql).replace(QLatin1String("{r}"), row);
+            if (group.mustReachOne)
+                body += QStringLiteral(" IF (ROW_COUNT <> 1) THEN MISSED = MISSED + 1;");
+            body += QLatin1Char('\n');
+        }
+        QString sql = QStringLiteral("EXECUTE BLOCK");
+        if (!declarations.isEmpty())
+            sql += QStringLiteral(" (") + declarations.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (group.mustReachOne)
+            // The count comes back as the block's one row.
+            sql += QStringLiteral(" RETURNS (MISSED INTEGER) AS BEGIN MISSED = 0;\n") + body + QStringLiteral("SUSPEND; END");
+        else
+            sql += QStringLiteral(" AS BEGIN\n") + body + QStringLiteral("END");
+        auto statement = std::make_unique<Statement>(transaction_, sql);
+        return *group.blocks.emplace(rows, std::move(statement)).first->second;
     }
 
     Transaction& transaction_;
@@ -336,9 +436,11 @@ private:
     std::vector<int> writable_;
     std::vector<int> keys_;
     std::vector<int> matched_;   // the fields a WHERE compares: keys, then the others by mode
-    QByteArray shape_;           // which fields take part and how: the key of a statement
+    QByteArray shape_;           // which fields take part and how: the key of a group
     Params params_;
-    std::map<QByteArray, std::unique_ptr<Statement>> statements_;
+    std::vector<int> paramColumns_;
+    std::vector<Group> groups_;  // in the order their first rows came
+    std::map<QByteArray, size_t> groupByShape_;
 };
 
 }  // namespace
@@ -1236,20 +1338,26 @@ ApplyResult ClientDataset::applyUpdates(Transaction& transaction, const ApplyTar
         return result;
     };
     try {
+        // Deletes, then updates, then inserts, so that a key given up by one
+        // row is free for another.
         for (const Row& row : d.rows)
-            if (row.deleted && !row.discarded && row.status != RowStatus::Inserted
-                && writer.remove(d.originalOf(row)) != 1)
-                return conflict();
+            if (row.deleted && !row.discarded && row.status != RowStatus::Inserted)
+                writer.remove(d.originalOf(row));
+        if (writer.flush() != 0)
+            return conflict();
         for (int stored : d.order) {
             const Row& row = d.rows[size_t(stored)];
-            if (row.status == RowStatus::Modified && writer.update(row.values, row.original) != 1)
-                return conflict();
+            if (row.status == RowStatus::Modified)
+                writer.update(row.values, row.original);
         }
+        if (writer.flush() != 0)
+            return conflict();
         for (int stored : d.order) {
             const Row& row = d.rows[size_t(stored)];
             if (row.status == RowStatus::Inserted)
                 writer.insert(row.values);
         }
+        writer.flush();
     } catch (const Error& e) {
         result.failedRows = 1;
         result.message = e.message();

@@ -43,14 +43,24 @@ void removeAbandonedBuilds(const QString& target)
     }
 }
 
-// Makes a database file that does not exist yet. Only plain paths are
-// created: a file behind a server is the server's business. The file is
-// built under a name of its own and renamed into place only when complete,
-// so a stop at any moment never leaves a half-made file under the real name.
-bool createIfMissing(const SettingsRecord& settings, const ConnectParams& params, bool zip)
+// Fills a database just made with its base tables and shipped rows.
+void buildContent(Connection& created, bool zip)
 {
-    if (!isTrue(settings.Server) || QFileInfo::exists(params.database))
-        return false;
+    stopPoint();
+    if (zip) {
+        createZipTables(created);
+    } else {
+        createBaseTables(created);
+        insertShippedRows(created);
+    }
+}
+
+// Makes the missing database file at a plain path. The file is built under
+// a name of its own and renamed into place only when complete, so a stop at
+// any moment never leaves a half-made file under the real name. False when
+// another process finished the file meanwhile: that one is used.
+bool createLocalFile(const ConnectParams& params, bool zip)
+{
     if (!QDir().mkpath(QFileInfo(params.database).absolutePath()))
         throw Error(QStringLiteral("データベースのフォルダを作成できません。\n%1").arg(params.database));
     removeAbandonedBuilds(params.database);
@@ -59,19 +69,12 @@ bool createIfMissing(const SettingsRecord& settings, const ConnectParams& params
     QFile::remove(building.database);
     try {
         Connection created = Connection::create(building);
-        stopPoint();
-        if (zip) {
-            createZipTables(created);
-        } else {
-            createBaseTables(created);
-            insertShippedRows(created);
-        }
+        buildContent(created, zip);
         created.close();
     } catch (const Error&) {
         QFile::remove(building.database);
         throw;
     }
-    // Never over a file another process finished meanwhile: that one is used.
     if (::renameat2(AT_FDCWD, QFile::encodeName(building.database).constData(), AT_FDCWD,
                     QFile::encodeName(params.database).constData(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
@@ -83,6 +86,50 @@ bool createIfMissing(const SettingsRecord& settings, const ConnectParams& params
     }
     stopPoint();
     return true;
+}
+
+// Makes the missing database behind a server, where the file is the
+// server's and cannot be renamed from here: it is created in place and
+// dropped again when filling it fails. False when another client created
+// it first.
+bool createThroughServer(const ConnectParams& params, bool zip)
+{
+    Connection created;
+    try {
+        created = Connection::create(params);
+    } catch (const DbError&) {
+        // Made by another client meanwhile (the server never replaces a
+        // file): attaching tells, and reports any other reason.
+        return false;
+    }
+    try {
+        buildContent(created, zip);
+    } catch (const Error&) {
+        try {
+            created.drop();
+        } catch (const Error&) {
+            // The server keeps the file; the next start finds it incomplete and says so.
+        }
+        throw;
+    }
+    created.close();
+    return true;
+}
+
+// Attaches a database, making it first when the server says its file does
+// not exist. Whether it exists is the attachment's answer, never a check of
+// the connection string as a local path. Only a database named as it stands
+// ("Server" is "True", as --db and --zip do) is made.
+Connection attachOrCreate(const SettingsRecord& settings, const ConnectParams& params, bool zip, bool& created)
+{
+    try {
+        return Connection::attach(params);
+    } catch (const DbError& e) {
+        if (!isTrue(settings.Server) || !e.isMissingFile())
+            throw;
+    }
+    created = isLocalFile(params.database) ? createLocalFile(params, zip) : createThroughServer(params, zip);
+    return Connection::attach(params);
 }
 
 }  // namespace
@@ -120,14 +167,16 @@ OpenResult TDM_db_m::OpenDatabases(const SettingsRecord& settings)
     result.failedDatabase = databaseString_;
     try {
         SQLC_DB.close();
-        if (createIfMissing(settings, paramsFor(databaseString_), false))
+        bool created = false;
+        SQLC_DB = attachOrCreate(settings, paramsFor(databaseString_), false, created);
+        if (created)
             result.createdFiles << settings.DBPath;
-        SQLC_DB = Connection::attach(paramsFor(databaseString_));
         result.failedDatabase = zipString_;
         SQLC_ZIP.close();
-        if (createIfMissing(settings, paramsFor(zipString_), true))
+        created = false;
+        SQLC_ZIP = attachOrCreate(settings, paramsFor(zipString_), true, created);
+        if (created)
             result.createdFiles << settings.ZIPPath;
-        SQLC_ZIP = Connection::attach(paramsFor(zipString_));
         result.ok = true;
         result.failedDatabase.clear();
     } catch (const Error& e) {
@@ -136,6 +185,8 @@ OpenResult TDM_db_m::OpenDatabases(const SettingsRecord& settings)
         } catch (const Error&) {
         }
         result.errorText = e.message();
+        const auto* refused = dynamic_cast<const DbError*>(&e);
+        result.loginRefused = refused && refused->isLoginRefused();
         result.localFile = isLocalFile(result.failedDatabase);
         result.targetIsThisComputer = targetIsThisComputer(settings);
     }

@@ -18,6 +18,7 @@ struct OpenResult {
     QString failedDatabase;
     bool localFile = false;
     bool targetIsThisComputer = false;
+    bool loginRefused = false;  // the server refused the user name or password
     QStringList createdFiles;   // database files made because they were missing
 };
 
@@ -29,8 +30,9 @@ public:
     Connection SQLC_ZIP;
 
     // Connects both databases by the connection strings built from the
-    // settings. A database file opened by plain path that does not exist yet
-    // is created first, with its base tables and shipped rows (the schema
+    // settings. A database named as it stands ("Server" is "True": a plain
+    // path, or a server's "host/port:path") whose file the attachment finds
+    // missing is created, with its base tables and shipped rows (the schema
     // upgrade then completes it). On failure SQLC_DB is closed again.
     OpenResult OpenDatabases(const SettingsRecord& settings);
     // The connection string of "DBPath" that SQLC_DB was opened with.

@@ -13,6 +13,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -31,6 +32,9 @@ constexpr unsigned kOctets = 1;
 constexpr unsigned kSjis0208 = 5;
 constexpr unsigned kDialect = 3;
 constexpr int kJulianDayOfIscEpoch = 2400001;   // 1858-11-17, day 0 of ISC_DATE
+
+std::atomic<qint64> executionCount = 0;
+std::atomic<qint64> fetchCount = 0;
 const char* const kCharset = "SJIS_0208";
 
 Firebird::IMaster* master()
@@ -72,7 +76,18 @@ QString decodeLenient(const QByteArray& bytes)
     const intptr_t* errors = st->getErrors();
     const long gdsCode = (errors && errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
     const int sqlCode = errors ? int(isc_sqlcode(errors)) : 0;
-    throw DbError(decodeLenient(QByteArray(buffer)).trimmed(), gdsCode, sqlCode);
+    int osError = 0;
+    QString osReason;
+    for (const intptr_t* p = errors; p && *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
+    {
+        // Embedded, the engine gives the number; a server sends its own
+        // words for it instead.
+        if (*p == isc_arg_unix || *p == isc_arg_win32)
+            osError = int(p[1]);
+        else if (*p == isc_arg_interpreted)
+            osReason = QString::fromLocal8Bit(reinterpret_cast<const char*>(p[1]));
+    }
+    throw DbError(decodeLenient(QByteArray(buffer)).trimmed(), gdsCode, sqlCode, {osError, osReason});
 }
 
 // Runs a Firebird call and turns its exception into DbError.
@@ -225,6 +240,20 @@ void Connection::close()
     attachment_ = nullptr;
     try {
         call([&](ThrowStatusWrapper& st) { attachment->detach(&st); });
+    } catch (const Error&) {
+        attachment->release();
+        throw;
+    }
+}
+
+void Connection::drop()
+{
+    if (!attachment_)
+        return;
+    Firebird::IAttachment* attachment = attachment_;
+    attachment_ = nullptr;
+    try {
+        call([&](ThrowStatusWrapper& st) { attachment->dropDatabase(&st); });
     } catch (const Error&) {
         attachment->release();
         throw;
@@ -591,6 +620,7 @@ private:
             block.rows = 0;
             try {
                 while (block.rows < kBlockRows && !stop_) {
+                    ++fetchCount;
                     if (cursor_->fetchNext(&st, block.bytes.data() + block.rows * rowLength_)
                         != Firebird::IStatus::RESULT_OK) {
                         done = true;
@@ -882,18 +912,29 @@ int Statement::parameterCount() const
     return int(impl_->inFields.size());
 }
 
-qint64 Statement::execute(const Params& params)
+void Statement::execute(const Params& params)
 {
     Impl& d = *impl_;
     d.closeCursor();
     d.bind(params);
     const bool withOutput = !d.outFields.empty();
-    return call([&](ThrowStatusWrapper& st) {
+    ++executionCount;
+    call([&](ThrowStatusWrapper& st) {
         d.statement->execute(&st, d.transaction.handle(), d.paramMeta(), d.paramBuffer(),
                              withOutput ? d.outMeta : nullptr, withOutput ? d.outBuffer.data() : nullptr);
         d.row = withOutput ? d.outBuffer.data() : nullptr;
-        return qint64(d.statement->getAffectedRecords(&st));
     });
+}
+
+qint64 Statement::affectedRows()
+{
+    ++executionCount;
+    return call([&](ThrowStatusWrapper& st) { return qint64(impl_->statement->getAffectedRecords(&st)); });
+}
+
+ServerCalls serverCalls()
+{
+    return {executionCount.load(), fetchCount.load()};
 }
 
 void Statement::open(const Params& params, Fetching fetching)
@@ -901,6 +942,7 @@ void Statement::open(const Params& params, Fetching fetching)
     Impl& d = *impl_;
     d.closeCursor();
     d.bind(params);
+    ++executionCount;
     d.cursor = call([&](ThrowStatusWrapper& st) {
         return d.statement->openCursor(&st, d.transaction.handle(), d.paramMeta(), d.paramBuffer(), d.outMeta, 0);
     });
@@ -916,6 +958,7 @@ bool Statement::fetch()
     if (d.background) {
         d.row = d.background->next();
     } else {
+        ++fetchCount;
         const int result = call([&](ThrowStatusWrapper& st) { return d.cursor->fetchNext(&st, d.outBuffer.data()); });
         d.row = result == Firebird::IStatus::RESULT_OK ? d.outBuffer.data() : nullptr;
     }
@@ -947,6 +990,25 @@ QVariant queryValue(Transaction& transaction, const QString& sql, const Params& 
     Statement statement(transaction, sql);
     statement.open(params);
     return statement.fetch() ? statement.value(0) : QVariant();
+}
+
+bool DbError::isMissingFile() const noexcept
+{
+    if (code() != isc_io_error)
+        return false;
+    // ENOENT on Linux and ERROR_FILE_NOT_FOUND on Windows are both 2, as is
+    // ERROR_PATH_NOT_FOUND's neighbour 3 for a missing folder there.
+    if (os_.error == ENOENT || os_.error == 3)
+        return true;
+    static const QStringList kNotFound{QStringLiteral("No such file or directory"),
+                                       QStringLiteral("The system cannot find the file specified."),
+                                       QStringLiteral("The system cannot find the path specified.")};
+    return kNotFound.contains(os_.reason.trimmed());
+}
+
+bool DbError::isLoginRefused() const noexcept
+{
+    return code() == isc_login;
 }
 
 bool isConcurrencyConflict(long code)

@@ -20,12 +20,29 @@ namespace molvik {
 // (`code()`, the gds code) and the SQL code.
 class DbError : public Error {
 public:
+    // What the operating system of the machine holding the file said: its
+    // error number (in-process) or its words for it (from a server).
+    struct OsCause {
+        int error = 0;
+        QString reason;
+    };
+
     DbError(QString message, long gdsCode, int sqlCode)
         : Error(std::move(message), gdsCode), sqlCode_(sqlCode) {}
+    DbError(QString message, long gdsCode, int sqlCode, OsCause os)
+        : Error(std::move(message), gdsCode), sqlCode_(sqlCode), os_(std::move(os)) {}
     int sqlCode() const noexcept { return sqlCode_; }
+    const OsCause& osCause() const noexcept { return os_; }
+    // Whether the failure is the database file (or its folder) not existing,
+    // as opposed to any other reason an attachment was refused (login,
+    // rights, not a database, network).
+    bool isMissingFile() const noexcept;
+    // Whether the server refused the user name or password.
+    bool isLoginRefused() const noexcept;
 
 private:
     int sqlCode_;
+    OsCause os_;
 };
 
 // Whether a failure's code (Error::code()) is another client holding or having changed or deleted
@@ -68,6 +85,8 @@ public:
 
     bool isOpen() const { return attachment_ != nullptr; }
     void close();
+    // Deletes the database this connection is attached to, and closes it.
+    void drop();
     DatabaseInfo info();
 
     Firebird::IAttachment* handle() const { return attachment_; }
@@ -135,9 +154,12 @@ public:
     int columnIndex(const QString& name) const;   // -1 when absent
     int parameterCount() const;
 
-    // Runs a statement without a cursor and returns the rows it affected.
-    // Output of EXECUTE PROCEDURE or RETURNING is then read with value().
-    qint64 execute(const Params& params = {});
+    // Runs a statement without a cursor. Output of EXECUTE PROCEDURE, EXECUTE
+    // BLOCK or RETURNING is then read with value().
+    void execute(const Params& params = {});
+    // The rows the last execute() affected. Over a network this asks the
+    // server once more, so only callers that use the count call it.
+    qint64 affectedRows();
 
     // How open() reads rows: one per fetch(), or ahead of the caller on a
     // thread of its own, for long lists. Nothing else may use the statement
@@ -156,6 +178,16 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The calls this process has made to a database: each is a round trip to
+// the server over a network. An execution is an execute(), a cursor opened
+// or an affected-row count asked; a fetch is one fetch of a row from a
+// cursor (the client library fetches rows from a server several at a time).
+struct ServerCalls {
+    qint64 executions = 0;
+    qint64 fetches = 0;
+};
+ServerCalls serverCalls();
 
 // The first column of the first row, or a null QVariant when there is none.
 QVariant queryValue(Transaction& transaction, const QString& sql, const Params& params = {});

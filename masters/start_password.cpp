@@ -89,7 +89,8 @@ void StartPassword::SetStartPassword(const QString& password)
     }
     Transaction transaction(connection_);
     Statement update(transaction, QStringLiteral("UPDATE T_KAISYA SET L_PASSWORD = ?"));
-    if (update.execute({value}) == 0)
+    update.execute({value});
+    if (update.affectedRows() == 0)
         Statement(transaction, QStringLiteral("INSERT INTO T_KAISYA (L_PASSWORD) VALUES (?)")).execute({value});
     transaction.commit();
     reloadCompany();

@@ -123,8 +123,25 @@ QString SettingsStore::documentsFolder() {
 }
 
 std::unique_ptr<QSettings> SettingsStore::open() const {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ORVANE"),
-                                       QStringLiteral("MOLVIK_PKG"));
+    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                QStringLiteral("ORVANE"), QStringLiteral("MOLVIK_PKG"));
+    keepPrivate(settings->fileName());
+    return settings;
+}
+
+void SettingsStore::keepPrivate(const QString& file) const {
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                               | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    permissionNotice_.clear();
+    if (!QFileInfo::exists(file) || !(QFile::permissions(file) & kOthers))
+        return;
+    if (!QFile::setPermissions(file, kOwnerOnly))
+        permissionNotice_ = QStringLiteral("設定ファイル（%1）は他のユーザーも読める状態です。\n"
+                                           "データベースのパスワードを含むため、所有者だけが読み書きできるように"
+                                           "権限を変更してください。")
+                                .arg(file);
 }
 
 void SettingsStore::commit(QSettings& settings) const {

@@ -26,8 +26,9 @@ struct MainPlacement {
 // grouped by the subkeys "Path", "Kankyo", "PColor", "Fmain", "Database" and
 // one group per window named after its form. Every call opens the settings
 // afresh, so writes by one store are seen by the next read of another.
-// Writes that fail throw molvik::Error. After every write the file is made
-// readable by its owner only, because it may hold the database password.
+// Writes that fail throw molvik::Error. The file is kept readable by its
+// owner only, because it may hold the database password: after every write,
+// and whenever it is opened and found open to others.
 class SettingsStore {
 public:
     // `programFolder` holds the default database files.
@@ -77,13 +78,20 @@ public:
 
     QString fileName() const;
 
+    // A warning for the user when the settings file, which may hold the
+    // database password, was found readable by others and could not be made
+    // private; empty otherwise. Every reading checks the file again.
+    QString permissionNotice() const { return permissionNotice_; }
+
 private:
     std::unique_ptr<QSettings> open() const;
+    void keepPrivate(const QString& file) const;
     void commit(QSettings& settings) const;
     QString text(const QString& subkey, const QString& name, const QString& fallback) const;
     int integer(const QString& subkey, const QString& name, int fallback) const;
 
     QString programFolder_;
+    mutable QString permissionNotice_;
 };
 
 }  // namespace molvik

@@ -47,10 +47,12 @@ TEST(Session, UnreachableDatabaseGivesTheAdviceThatFitsTheTarget)
         test::TempEnv caseEnv;
         const QString marker = caseEnv.path("tool-ran");
         SettingsStore settings(caseEnv.path("program"));
-        // No server on the loopback addresses opens this file: either none
-        // listens on port 3050, or one does and refuses the login or path.
+        // No server listens on these loopback addresses (a Firebird server
+        // on this machine binds 127.0.0.1 at most); 127.0.0.254 is still this
+        // computer, as the last part is not looked at.
         settings.write(QStringLiteral("Kankyo"), QStringLiteral("Server"), QStringLiteral("False"));
         settings.write(QStringLiteral("Path"), QStringLiteral("SV_IP3"), QLatin1String(c.ip3));
+        settings.write(QStringLiteral("Path"), QStringLiteral("SV_IP4"), QStringLiteral("254"));
         if (c.toolConfigured)
             settings.write(QStringLiteral("Kankyo"), QStringLiteral("FB_SVC_CHK"), QStringLiteral("touch ") + marker);
 
@@ -249,6 +251,50 @@ TEST(Session, ServesTheSameDatabasesThroughAPrivateServer)
     EXPECT_EQ(session.fbOdsVersion(), QStringLiteral("12.0"));
     session.keepAlive();
     session.closeDatabases(answered);
+}
+
+// A server that answers: a wrong password is named as such, and a database
+// it cannot open gets the advice naming the port the settings use.
+TEST(Session, AServerThatRefusesSaysWhyAndNamesTheConfiguredPort)
+{
+    test::FirebirdServer server;
+    const QString db = server.dataFolder() + QStringLiteral("/DATA.FDB");
+    Connection::create(server.params(db)).close();
+    const struct {
+        const char* name;
+        bool rightPassword;
+        QString path;
+        Shown expected;
+    } cases[] = {
+        {"wrong password", false, db,
+         {QStringLiteral("error"),
+          QStringLiteral("データベースのユーザー名またはパスワードが違います。\n\n"
+                         "アプリケーションの環境設定に正しいユーザー名とパスワードが登録されているか確認してください。")}},
+        {"no such database", true, server.dataFolder() + QStringLiteral("/NONE.FDB"),
+         {QStringLiteral("error"), QString(kServerAdvice).replace(QStringLiteral("3050"), QString::number(server.port()))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnv env;
+        SettingsStore settings(env.path("program"));
+        settings.write(QStringLiteral("Kankyo"), QStringLiteral("Server"), QStringLiteral("False"));
+        settings.write(QStringLiteral("Path"), QStringLiteral("SV_CONNECT"), QStringLiteral("NAME"));
+        settings.write(QStringLiteral("Path"), QStringLiteral("SV_NAME"), QStringLiteral("127.0.0.1/%1").arg(server.port()));
+        settings.write(QStringLiteral("Path"), QStringLiteral("DBPath"), c.path);
+        settings.write(QStringLiteral("Database"), QStringLiteral("Password"),
+                       c.rightPassword ? server.password() : server.password() + QStringLiteral("x"));
+
+        test::AnsweringPrompter answered;
+        Session session(env.path("program"));
+        session.readSettings(answered);
+        session.openDatabases(answered);
+
+        EXPECT_TRUE(session.dbUnavailable());
+        ASSERT_EQ(answered.shown.size(), 2u);
+        EXPECT_EQ(answered.shown[0].kind, QStringLiteral("plain"));
+        EXPECT_EQ(answered.shown[1], c.expected);
+        EXPECT_FALSE(QFile::exists(server.dataFolder() + QStringLiteral("/NONE.FDB")));
+    }
 }
 
 // After a restore the session connects the restored file, brings it up to

@@ -2,6 +2,8 @@
 #include "db/firebird_root.h"
 #include "testsupport/nationwide_zip_file.h"
 #include "db/firebird.h"
+#include "settings/settings_store.h"
+#include "testsupport/firebird_server.h"
 #include "testsupport/temp_env.h"
 #include "testsupport/pdf_text.h"
 #include "output/xlsx/workbook.h"
@@ -95,6 +97,53 @@ TEST(Cli, InitCreatesBothDatabasesThenVersionAndUpgradeFindThemUpToDate)
     ASSERT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("Tarvek\t1.12.13\n"))) << version.out.toStdString();
     EXPECT_TRUE(version.out.contains(QStringLiteral("ods\t12.0")));
+}
+
+// A database behind a server is named by its connection string: the first
+// init creates it through the server and every later command attaches to the
+// same string; nothing is made in the working folder.
+TEST(Cli, ADatabaseBehindAServerServesInitAndEveryLaterCommand)
+{
+    test::TempEnv env;
+    test::FirebirdServer server;
+    SettingsStore(env.path(QStringLiteral("program")))
+        .write(QStringLiteral("Database"), QStringLiteral("Password"), server.password());
+    const QString db = server.connectionString(server.dataFolder() + QStringLiteral("/DATA.FDB"));
+    const QString zip = server.connectionString(server.dataFolder() + QStringLiteral("/ZIP.FDB"));
+    const QStringList databases = {QStringLiteral("--db"), db, QStringLiteral("--zip"), zip};
+    const QString workingFolder = env.path(QStringLiteral("work"));
+    QDir().mkpath(workingFolder);
+    const auto run = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(workingFolder);
+        process.start(QStringLiteral(MOLVIK_CLI), databases + arguments);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+
+    const CliRun init = run({QStringLiteral("init")});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains(QStringLiteral("upgraded\tstep 26"))) << init.out.toStdString();
+    EXPECT_TRUE(QFile::exists(server.dataFolder() + QStringLiteral("/DATA.FDB")));
+    EXPECT_TRUE(QFile::exists(server.dataFolder() + QStringLiteral("/ZIP.FDB")));
+    EXPECT_EQ(run({QStringLiteral("init")}).out, QStringLiteral("up to date\n"));
+
+    const CliRun version = run({QStringLiteral("version")});
+    ASSERT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.contains(QStringLiteral("ods\t12.0"))) << version.out.toStdString();
+
+    const QString file = env.path(QStringLiteral("見積No99.txt"));
+    writeEstimateFile(file);
+    const CliRun imported = run({QStringLiteral("estimate"), QStringLiteral("import"), file});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const CliRun listed = run({QStringLiteral("estimate"), QStringLiteral("list")});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("㈱髙橋邸 改修工事"))) << listed.out.toStdString();
+
+    EXPECT_TRUE(QDir(workingFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << QDir(workingFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(Cli, HelpPrintsTheUsageOnStandardOutput)

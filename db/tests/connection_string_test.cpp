@@ -37,6 +37,23 @@ TEST(ConnectionString, FollowsServerProtocolAndNaming) {
             << c.serverFlag << " " << c.protocol << " " << c.connect;
 }
 
+TEST(ConnectionString, ServerPortIsTheOneNamedElseFirebirdsOwn) {
+    const struct {
+        const char* database;
+        int expected;
+    } cases[] = {
+        {"127.0.0.1/33579:/srv/data/DATA.FDB", 33579},
+        {"SV01/3051:D:\\Tarvek\\data\\DATA.FDB", 3051},
+        {"192.168.10.5:/srv/data/DATA.FDB", 3050},
+        {"inet://SV01:3052//srv/data/DATA.FDB", 3052},
+        {"inet://SV01//srv/data/DATA.FDB", 3050},
+        {"/home/a/b/DATA.FDB", 3050},
+        {"\\\\SV01\\D:\\DATA.FDB", 3050},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serverPort(QString::fromLatin1(c.database)), c.expected) << c.database;
+}
+
 TEST(ConnectionString, ThisComputerIsLoopbackByAddressOrLocalhostByName) {
     const struct {
         const char* connect;

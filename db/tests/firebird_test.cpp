@@ -5,7 +5,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,13 +37,13 @@ void exerciseTypes(Connection& connection)
         Transaction tx(connection);
         Statement insert(tx, QStringLiteral("INSERT INTO T_ITEM (ITEM_ID, NAME, CODE, SORT_ID, NODE_LEVEL, BIG, M_KEI,"
                                             " M_DATE, BIRTH, DONE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        EXPECT_EQ(insert.execute({QStringLiteral("0000000001"), QStringLiteral("㈱髙橋工務店"), QStringLiteral("AB"), 3, 7,
-                                  qlonglong(9000000000LL), QVariant::fromValue(Money::fromUnits(12345678)), stamp,
-                                  QDate(1970, 1, 2), true}),
-                  1);
-        EXPECT_EQ(insert.execute({QStringLiteral("0000000002"), QVariant(), QVariant(), QVariant(), QVariant(),
-                                  QVariant(), QVariant::fromValue(Money()), QVariant(), QVariant(), QVariant()}),
-                  1);
+        insert.execute({QStringLiteral("0000000001"), QStringLiteral("㈱髙橋工務店"), QStringLiteral("AB"), 3, 7,
+                        qlonglong(9000000000LL), QVariant::fromValue(Money::fromUnits(12345678)), stamp,
+                        QDate(1970, 1, 2), true});
+        EXPECT_EQ(insert.affectedRows(), 1);
+        insert.execute({QStringLiteral("0000000002"), QVariant(), QVariant(), QVariant(), QVariant(),
+                        QVariant(), QVariant::fromValue(Money()), QVariant(), QVariant(), QVariant()});
+        EXPECT_EQ(insert.affectedRows(), 1);
         tx.commit();
     }
 
@@ -241,5 +243,51 @@ TEST(Firebird, PrivateServerOnLoopback)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("password"))) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(wrong.password));
+    }
+}
+
+// Whether a database exists is the attachment's answer: a missing file is
+// told apart from every other refusal, embedded and through a server alike.
+TEST(Firebird, AFailedAttachmentSaysWhetherTheFileIsMissingOrTheLoginWrong)
+{
+    test::FirebirdServer server;
+    test::TempDatabase embedded;
+    const QString onServer = server.dataFolder() + QStringLiteral("/THERE.FDB");
+    Connection::create(server.params(onServer)).close();
+    QTemporaryDir folder;
+    const QString notADatabase = folder.filePath(QStringLiteral("TEXT.FDB"));
+    {
+        QFile file(notADatabase);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(32768, 'x'));
+    }
+    ConnectParams wrongPassword = server.params(onServer);
+    wrongPassword.password += QStringLiteral("x");
+    ConnectParams plain;
+    plain.database = folder.filePath(QStringLiteral("none/NONE.FDB"));
+    ConnectParams plainNotADatabase;
+    plainNotADatabase.database = notADatabase;
+    const struct {
+        const char* name;
+        ConnectParams params;
+        bool missing;
+        bool loginRefused;
+    } cases[] = {
+        {"embedded, no such file", plain, true, false},
+        {"embedded, not a database", plainNotADatabase, false, false},
+        {"server, no such file", server.params(server.dataFolder() + QStringLiteral("/NONE.FDB")), true, false},
+        {"server, no such folder", server.params(server.dataFolder() + QStringLiteral("/none/NONE.FDB")), true, false},
+        {"server, not a database", server.params(notADatabase), false, false},
+        {"server, wrong password", wrongPassword, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Connection::attach(c.params);
+            ADD_FAILURE() << "attached";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.isMissingFile(), c.missing) << e.message().toStdString();
+            EXPECT_EQ(e.isLoginRefused(), c.loginRefused) << e.message().toStdString();
+        }
     }
 }

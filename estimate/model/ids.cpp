@@ -1,6 +1,7 @@
 #include "estimate/model/ids.h"
 
 #include "db/firebird.h"
+#include "db/generated_ids.h"
 
 namespace molvik {
 namespace {
@@ -22,20 +23,19 @@ QString nextFrom(Connection& connection, const QString& procedure)
     return MitsumoriIds::format(id.toLongLong());
 }
 
-// One transaction and one prepared call for the lot.
-QStringList manyFrom(Connection& connection, const QString& procedure, int count)
+// The lot in one step of the procedure's generator: the same ids, in the
+// same order, as `count` calls would give, in one round trip.
+QStringList manyFrom(Connection& connection, const QString& generator, int count)
 {
     QStringList ids;
+    if (count <= 0)
+        return ids;
     ids.reserve(count);
     Transaction transaction(connection);
-    Statement call(transaction, QStringLiteral("EXECUTE PROCEDURE ") + procedure);
-    for (int i = 0; i < count; ++i) {
-        const QVariant id = callIdProcedure(call);
-        if (!id.isValid())
-            throw Error(QStringLiteral("%1 が番号を返しませんでした。").arg(procedure));
-        ids << MitsumoriIds::format(id.toLongLong());
-    }
+    const qint64 first = reserveIds(transaction, generator, count);
     transaction.commit();
+    for (int i = 0; i < count; ++i)
+        ids << MitsumoriIds::format(first + i);
     return ids;
 }
 
@@ -65,12 +65,12 @@ QString MitsumoriIds::newMLinkId()
 
 QStringList MitsumoriIds::newMSubIds(int count)
 {
-    return manyFrom(connection_, QStringLiteral("STR_GET_M_SUB_ID"), count);
+    return manyFrom(connection_, QStringLiteral("GEN_M_SUB_ID"), count);
 }
 
 QStringList MitsumoriIds::newMLinkIds(int count)
 {
-    return manyFrom(connection_, QStringLiteral("STR_GET_M_LINK_ID"), count);
+    return manyFrom(connection_, QStringLiteral("GEN_M_LINK_ID"), count);
 }
 
 }  // namespace molvik

@@ -103,7 +103,7 @@ bool MitsumoriEditing::discard()
     if (mode_ == OpenMode::New) {
         ws.CDS_MITSUMORI_SUB.cancel();
         ws.CDS_MITSUMORI.cancel();
-        return module_.records.MITSUMORI_DELETE(mId_);
+        return module_.records.MITSUMORI_DELETE(mId_).ok;
     }
     ws.CDS_MITSUMORI_SUB.cancelUpdates();
     ws.CDS_MITSUMORI.cancelUpdates();

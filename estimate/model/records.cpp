@@ -252,17 +252,19 @@ CommitResult MitsumoriRecords::MITSUMORI_COMMIT()
     return result;
 }
 
-bool MitsumoriRecords::MITSUMORI_DELETE(const QString& mId)
+CommitResult MitsumoriRecords::MITSUMORI_DELETE(const QString& mId)
 {
+    CommitResult result;
     try {
         Transaction transaction(connection_);
         Statement(transaction, QStringLiteral("DELETE FROM T_MITSUMORI_SUB WHERE M_ID = ?")).execute({mId});
         Statement(transaction, QStringLiteral("DELETE FROM T_MITSUMORI WHERE M_ID = ?")).execute({mId});
         transaction.commit();
-        return true;
-    } catch (const Error&) {
-        return false;
+        result.ok = true;
+    } catch (const Error& e) {
+        result.message = e.message();
     }
+    return result;
 }
 
 bool MitsumoriRecords::exists(const QString& mId)

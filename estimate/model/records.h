@@ -16,6 +16,7 @@ enum class OpenMode { New, Modify };
 struct CommitResult {
     bool ok = false;
     QString message;   // the database's words when it failed
+    explicit operator bool() const { return ok; }
 };
 
 // Estimates in the database: creating the placeholder record with its
@@ -43,7 +44,9 @@ public:
     // Writes the pending changes, lines first and then the header, by key
     // alone. On failure nothing is written and the changes stay pending.
     CommitResult MITSUMORI_COMMIT();
-    bool MITSUMORI_DELETE(const QString& mId);
+    // Deletes the estimate with its lines in one transaction; on failure the
+    // message holds the server's reason (another client holding the rows).
+    CommitResult MITSUMORI_DELETE(const QString& mId);
     // True when the database holds a header with this id.
     bool exists(const QString& mId);
 

@@ -445,8 +445,10 @@ void TF_mitsumori::deleteSelected()
     if (!context_.window.prompter.confirm(QStringLiteral("選択している見積書を削除してよろしいですか？")))
         return;
     const WaitCursor wait;
-    if (!module_->records.MITSUMORI_DELETE(id)) {
-        context_.window.prompter.message(MessageKind::Error, QStringLiteral("削除に失敗しました。"));
+    const CommitResult deleted = module_->records.MITSUMORI_DELETE(id);
+    if (!deleted.ok) {
+        context_.window.prompter.message(MessageKind::Error,
+                                         QStringLiteral("削除に失敗しました。\n\n") + deleted.message);
         return;
     }
     refresh(QString());

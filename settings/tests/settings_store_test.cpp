@@ -165,5 +165,20 @@ TEST_F(SettingsStoreTest, LoginIsAnInstallationSettingAndTheFileStaysPrivate) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A file opened to others by hand (a copy, a careless chmod) is made private
+// again by the next reading, before the password is read from it.
+TEST_F(SettingsStoreTest, ReadingMakesAFileOthersCanReadPrivateAgain) {
+    store.write("Database", "Password", "secret");
+    const QByteArray file = QFile::encodeName(store.fileName());
+    for (const mode_t loose : {mode_t(0644), mode_t(0666), mode_t(0640), mode_t(0604)}) {
+        ASSERT_EQ(chmod(file.constData(), loose), 0);
+        EXPECT_EQ(SettingsStore(env.path("program")).ReadSettings().DBPassword, "secret");
+        struct stat info {};
+        ASSERT_EQ(stat(file.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << std::oct << loose;
+        EXPECT_TRUE(store.permissionNotice().isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace molvik

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -121,6 +122,106 @@ TEST(TwoClients, EstimatesCreatedByTwoProcessesAtOnceNeverShareAProposedNumber)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     for (int number = 1; number <= 100; ++number)
         EXPECT_TRUE(uses.contains(QString::number(number))) << number;
+}
+
+// Two clients save the same estimate at the same moment through a server:
+// the first to reach the lines saves all of them, the other is told in the
+// user's terms and writes nothing; no line is left half-saved.
+TEST(TwoClients, SavesThatMeetOneWinsWholeAndTheOtherIsToldAndWritesNothing)
+{
+    FirebirdServer server;
+    const ConnectParams params = server.params(server.dataFolder() + QStringLiteral("/MAIN.FDB"));
+    Connection setup = Connection::create(params);
+    prepareMainDatabase(setup);
+    const QString id = writeSampleEstimate(setup, {{300, 0}}, false, 17);
+    const RowTexts before = storedLines(setup, id);
+    ASSERT_EQ(before.size(), 300);
+
+    // A third client holds one line, so both saves are under way and waiting
+    // before either can finish.
+    Transaction holding(setup);
+    Statement(holding, QStringLiteral("UPDATE T_MITSUMORI_SUB SET KOMOKU_NAME = KOMOKU_NAME WHERE M_SUB_ID = ?"))
+        .execute({before.lastKey()});
+
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    const QStringList names{QStringLiteral("一方の保存"), QStringLiteral("他方の保存")};
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (const QString& name : names) {
+        savers.push_back(std::make_unique<QProcess>());
+        savers.back()->start(QStringLiteral(ESTIMATE_SAVER), {params.database, params.password, id, name, go});
+    }
+    for (auto& saver : savers) {
+        ASSERT_TRUE(saver->waitForReadyRead(30000)) << saver->readAllStandardError().toStdString();
+        ASSERT_EQ(saver->readLine().trimmed(), QByteArray("ready"));
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    Connection watching = Connection::attach(params);
+    int waitingPolls = 0;
+    for (int poll = 0; poll < 300 && waitingPolls < 5; ++poll) {
+        Transaction look(watching);
+        const qint64 running = queryValue(look, QStringLiteral(
+            "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1"
+            " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")).toLongLong();
+        look.commit();
+        waitingPolls = running == 2 ? waitingPolls + 1 : 0;
+        QThread::msleep(100);
+    }
+    ASSERT_EQ(waitingPolls, 5) << "both saves waiting on the held line";
+    holding.rollback();
+
+    QStringList outcomes;
+    for (auto& saver : savers) {
+        ASSERT_TRUE(saver->waitForFinished(60000));
+        ASSERT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().toStdString();
+        outcomes << QString::fromUtf8(saver->readAllStandardOutput()).trimmed();
+    }
+    const int winner = outcomes.indexOf(QStringLiteral("saved"));
+    ASSERT_NE(winner, -1) << outcomes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcomes.at(1 - winner).startsWith(
+        QStringLiteral("他のクライアントがこの見積データを変更または削除したため、保存できませんでした。")))
+        << outcomes.at(1 - winner).toStdString();
+
+    const RowTexts after = storedLines(setup, id);
+    ASSERT_EQ(after.keys(), before.keys());
+    for (const QString& subId : after.keys())
+        EXPECT_EQ(name(after, subId), names.at(winner)) << subId.toStdString();
+}
+
+// A deletion that meets another client's save of the same estimate fails
+// with the server's reason and deletes nothing.
+TEST(TwoClients, ADeletionThatLosesToASaveGivesTheServersReason)
+{
+    FirebirdServer server;
+    const ConnectParams params = server.params(server.dataFolder() + QStringLiteral("/MAIN.FDB"));
+    Connection setup = Connection::create(params);
+    prepareMainDatabase(setup);
+    const QString id = writeSampleEstimate(setup, {{5, 0}}, false, 3);
+
+    // The other client changes a line and commits two seconds later.
+    QProcess saving;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), params.user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), params.password);
+    saving.setProcessEnvironment(environment);
+    const QString script = QStringLiteral(
+        "(printf \"UPDATE T_MITSUMORI_SUB SET KOMOKU_NAME = 'x' WHERE M_ID = '%1';\\nSELECT 'held' FROM RDB\\$DATABASE;\\n\";"
+        " sleep 2; printf 'COMMIT;\\n') | isql-fb -q '%2'").arg(id, params.database);
+    saving.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    QByteArray output;
+    while (!output.contains("held") && saving.waitForReadyRead(30000))
+        output += saving.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("held")) << saving.readAllStandardError().toStdString();
+
+    Connection mineConnection = Connection::attach(params);
+    Client mine(mineConnection);
+    const CommitResult deleted = mine.module->records.MITSUMORI_DELETE(id);
+    ASSERT_TRUE(saving.waitForFinished(30000));
+
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_TRUE(deleted.message.contains(QStringLiteral("update conflicts with concurrent update")))
+        << deleted.message.toStdString();
+    EXPECT_EQ(storedLines(setup, id).size(), 5);
 }
 
 // A save that loses to another client's deletion says so in the user's terms
