@@ -300,6 +300,10 @@ void BreakdownPage::createActions()
     A_PRINT_COLOR = action(QStringLiteral("色 - 印刷"), {}, nullptr);
     A_TREE_KOMOKU = action(QStringLiteral("ツリーの表示項目"), {}, &BreakdownPage::chooseTreeTexts);
     A_TREE_KOMOKU->setToolTip(QStringLiteral("ツリーに表示する項目を設定します。"));
+    A_MITSUMORI_READ = action(QStringLiteral("他の見積書から内訳を読込み"), {}, &BreakdownPage::readOtherEstimate);
+    A_MITSUMORI_READ->setToolTip(QStringLiteral("他の見積書から内訳データを読込みます。"));
+    A_RIREKI_LIST = action(QStringLiteral("履歴の検索"), QKeySequence(Qt::CTRL | Qt::Key_H), &BreakdownPage::searchHistory);
+    A_RIREKI_LIST->setToolTip(QStringLiteral("他の見積書からデータを検索します。"));
     A_IKKATSU->setEnabled(false);
     for (QAction* a : {A_TREE_VISIBLE, A_TOTAL_VISIBLE})
         a->setCheckable(true);
@@ -355,6 +359,8 @@ void BreakdownPage::updateActions()
     A_CALCULATOR->setEnabled(line && calculatorApplies());
     A_FULLEXPAND->setEnabled(treeShown());
     A_FULLCOLLAPSE->setEnabled(treeShown());
+    A_MITSUMORI_READ->setEnabled(!coverShown_);
+    A_RIREKI_LIST->setEnabled(line && node->data().KUBUN_FLG.isEmpty() && node->data().KEIHI_RITSU.orZero().isZero());
 }
 
 // ------------------------------------------------------------ showing

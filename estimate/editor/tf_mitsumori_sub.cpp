@@ -9,6 +9,7 @@
 #include "estimate/editor/cover_page.h"
 #include "estimate/editor/excel_command.h"
 #include "estimate/editor/text_file_commands.h"
+#include "estimate/editor/tf_mitsumori_kanri.h"
 #include "estimate/editor/totals_footer.h"
 #include "estimate/model/mitsumori_module.h"
 #include "postal/ui/tf_mitsumori_address.h"
@@ -63,9 +64,8 @@ const ActionDefinition kActions[] = {
     {"A_ADDRESS", "住所(&A)", "顧客の住所を入力します。", Qt::ALT | Qt::Key_A},
 };
 
-// Commands whose windows are not part of the program yet (printing and the
-// properties window): shown, but off.
-const char* const kNotYetAvailable[] = {"A_PRINT", "A_MEMO"};
+// Commands whose windows are not part of the program yet (printing): shown, but off.
+const char* const kNotYetAvailable[] = {"A_PRINT"};
 
 const QString kAutoSaveMode = QStringLiteral("自動保存モード");
 const QString kSaving = QStringLiteral("保存中");
@@ -221,6 +221,10 @@ void TF_mitsumori_sub::createActions()
     });
     on("A_EXCEL", &TF_mitsumori_sub::excelOutput);
     on("A_ADDRESS", &TF_mitsumori_sub::editAddress);
+    on("A_MEMO", [this] {
+        TF_mitsumori_kanri dialog(context_.module.workingSet, this);
+        dialog.exec();
+    });
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
     on("A_MANUAL", [this] {
@@ -250,6 +254,8 @@ void TF_mitsumori_sub::createMenus(QMenu* file, QMenu* edit, QMenu* move, QMenu*
     edit->addActions({p.A_REC_COPY, p.A_REC_PASTE, p.A_REC_COPY_INSERT, p.A_CLIPBRD_PASTE});
     edit->addSeparator();
     edit->addActions({p.A_EDIT, p.A_SYOKEIHI_LOAD, p.A_TENKI_KUBUN_EDIT, p.A_BUZAI_APPEND, p.A_CALCULATOR, p.A_SERCH});
+    edit->addSeparator();
+    edit->addActions({p.A_MITSUMORI_READ, p.A_RIREKI_LIST});
 
     move->addActions({a("A_PAGE_CHANGE"), a("A_HYOSHI"), a("A_UCHIWAKE")});
     move->addSeparator();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "db/firebird.h"
+
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace molvik {
 
@@ -14,5 +19,31 @@ QString mitsumoriListSortClause(const QString& sortOrder);
 
 // The full list, ordered by `sortClause`.
 QString mitsumoriListSql(const QString& sortClause);
+
+// What the estimate pick list narrows the register to. The estimate being
+// edited is never listed; the dates are the boxes' texts.
+struct MitsumoriPickFilter {
+    QString excludedMId;
+    QString fromDate;
+    QString toDate;
+    QString sortClause;   // column, and " DESC" when descending
+};
+
+// The pick list's query with its parameters; nothing when a date box holds
+// something that is not a date (the list then stays empty).
+struct SqlWithParams {
+    QString sql;
+    Params params;
+};
+std::optional<SqlWithParams> mitsumoriPickListQuery(const MitsumoriPickFilter& filter);
+
+// An estimate as a reader names it.
+struct MitsumoriName {
+    QString M_ID;
+    QString M_NO;
+    QString KOJI_NAME;
+};
+// The estimates whose number is exactly `number`.
+std::vector<MitsumoriName> estimatesNumbered(Transaction& transaction, const QString& number);
 
 }  // namespace molvik
