@@ -278,7 +278,8 @@ void TF_komoku_rireki::alignBoxes()
             edit->hide();
             continue;
         }
-        const QPoint left = DBGrid->viewport()->mapTo(boxRow_, QPoint(DBGrid->columnViewportPosition(column), 0));
+        const QPoint left = boxRow_->mapFrom(
+            this, DBGrid->viewport()->mapTo(this, QPoint(DBGrid->columnViewportPosition(column), 0)));
         edit->setGeometry(left.x(), 0, DBGrid->columnWidth(column), boxRow_->height());
         edit->show();
     }

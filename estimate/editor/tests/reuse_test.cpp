@@ -1,19 +1,23 @@
 #include "estimate/editor/tests/editor_fixture.h"
 
 #include "estimate/editor/breakdown_page.h"
+#include "estimate/editor/tf_komoku_rireki.h"
 #include "estimate/editor/tf_mitsumori_kanri.h"
 #include "estimate/editor/tf_mitsumori_list.h"
 #include "estimate/editor/tf_mitsumori_read.h"
+#include "estimate/model/fields.h"
 #include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_editing.h"
 #include "estimate/model/sample_estimate.h"
 #include "kit/ui/data_grid.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -321,6 +325,108 @@ TEST_F(ReadTest, PropertiesShowTheEstimateAndCountEveryLine)
     EXPECT_EQ(count, QString::number(ws().tree.nodeCount()));
     EXPECT_EQ(number, QStringLiteral("G7"));
     EXPECT_EQ(shownId, id);
+    editor->editing().discard();
+    editor->close();
+}
+
+// The item history from the editor: a search for 髙 finds only its line
+// among 高 and ㈱ ones; セルを転記 asks before overwriting, 行を転記 writes
+// the found row and the amounts follow, 見積書を起動 starts the program on
+// the found estimate at the found line.
+TEST_F(ReadTest, ItemHistoryCopiesFoundCellsAndRowsIntoTheCurrentLine)
+{
+    const QString id = savedEstimate(7);
+    const QString other = savedEstimate(11);
+    QString foundLine;
+    {
+        Transaction transaction(db.connection);
+        Statement lines(transaction, QStringLiteral("SELECT M_SUB_ID FROM T_MITSUMORI_SUB WHERE M_ID = ? AND KUBUN_FLG IS NULL"
+                                                    " AND CHILD_COUNT = 0 ORDER BY M_SUB_ID"));
+        lines.open({other});
+        Statement update(transaction, QStringLiteral("UPDATE T_MITSUMORI_SUB SET KOMOKU_NAME = ?, SHIYO = ?, TANI = ?,"
+                                                     " M_SU = ?, NET_SU1 = ?, M_TANKA = ?, NET_TANKA1 = ?, TEKIYO = ?"
+                                                     " WHERE M_SUB_ID = ?"));
+        for (const QString& name : {QStringLiteral("髙橋ボルト"), QStringLiteral("高橋ボルト"), QStringLiteral("㈱ボルト")}) {
+            ASSERT_TRUE(lines.fetch());
+            if (foundLine.isEmpty())
+                foundLine = lines.value(0).toString();
+            update.execute({name, QStringLiteral("M12"), QStringLiteral("本"), 3.0, 2.0, 150.0, 120.0,
+                            QStringLiteral("①髙野"), lines.value(0)});
+        }
+        transaction.commit();
+    }
+    auto editor = openEditor(id, OpenMode::Modify);
+    editor->showBreakdown();
+    BreakdownPage& page = *editor->breakdownPage();
+    MitsumoriNode* line = nullptr;
+    for (MitsumoriNode* node : ws().tree.topLevel())
+        if (!node->hasChildren() && node->data().KUBUN_FLG.isEmpty() && node->data().KEIHI_RITSU.orZero().isZero()) {
+            line = node;
+            break;
+        }
+    ASSERT_NE(line, nullptr);
+    type(line->data().M_SUB_ID, QStringLiteral("TANI"), QStringLiteral("個"));
+    page.showLine(line);
+    QStringList questions;
+    QStringList started;
+    page.startProgram = [&](const QString& program, const QStringList& arguments) {
+        started << QFileInfo(program).fileName() << arguments;
+    };
+    page.runDialog = [&](QDialog& dialog) {
+        auto* history = qobject_cast<TF_komoku_rireki*>(&dialog);
+        if (!history)
+            return int(QDialog::Rejected);
+        history->ask = [&](const QString& question) {
+            questions << question;
+            return true;
+        };
+        history->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(history));
+        EXPECT_EQ(history->box(QStringLiteral("KOMOKU_NAME"))->text(), line->data().KOMOKU_NAME);
+        EXPECT_FALSE(history->box(QStringLiteral("M_SU"))->isEnabled()) << "部分一致 greys the number boxes";
+        const auto [box, column] = history->boxAndColumn(QStringLiteral("TANI"));
+        EXPECT_EQ(box.left(), column.left());
+        EXPECT_EQ(box.width(), column.width());
+
+        history->box(QStringLiteral("SHIYO"))->clear();
+        QLineEdit* name = history->box(QStringLiteral("KOMOKU_NAME"));
+        name->clear();
+        commitText(name, QStringLiteral("髙橋"));
+        EXPECT_EQ(history->statusText(0), QStringLiteral("0 件"));
+        QTest::mouseClick(history->B_SEARCH, Qt::LeftButton);
+        EXPECT_EQ(history->statusText(0), QStringLiteral("1 件"));
+        EXPECT_EQ(QApplication::focusWidget(), history->DBGrid);
+
+        DataGrid* grid = history->DBGrid;
+        int unitColumn = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->fieldOf(c) == QLatin1String("TANI"))
+                unitColumn = c;
+        grid->setCurrentIndex(grid->model()->index(0, unitColumn));
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(ws().tree.focused()->data().TANI, QStringLiteral("本"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F7);
+        EXPECT_TRUE(history->isVisible());
+        QTest::keyClick(grid, Qt::Key_F5);
+        EXPECT_FALSE(history->isVisible());
+        return history->result();
+    };
+    page.A_RIREKI_LIST->trigger();
+
+    EXPECT_EQ(questions, QStringList{QStringLiteral("見積書の　単位　を上書きしてよろしいですか？\n\n現在の値：　個\n新しい値：　本")});
+    const QWidget* main = editor->window();
+    EXPECT_EQ(started, (QStringList{QStringLiteral("molvik"), other, QString::number(main->geometry().top() + 30),
+                                    QString::number(main->geometry().left() + 30), QString::number(main->geometry().width()),
+                                    QString::number(main->geometry().height()), foundLine}));
+    const TMitsumoriTreeData& written = ws().tree.focused()->data();
+    EXPECT_EQ(written.KOMOKU_NAME, QStringLiteral("髙橋ボルト"));
+    EXPECT_EQ(written.SHIYO, QStringLiteral("M12"));
+    EXPECT_EQ(written.TEKIYO, QStringLiteral("①髙野"));
+    EXPECT_EQ(written.M_SU, Money::fromInt(3));
+    EXPECT_EQ(written.NET_TANKA1, Money::fromInt(120));
+    EXPECT_EQ(written.M_KEI, Money::fromInt(450)) << "the amount follows as after typing";
+    EXPECT_EQ(written.NET_KEI1, Money::fromInt(240));
     editor->editing().discard();
     editor->close();
 }
