@@ -1,10 +1,9 @@
 #include "materials/catalogue.h"
 
-#include "common/cp932.h"
 #include "common/error.h"
-#include "common/width_conversion.h"
 #include "db/firebird.h"
 #include "db/list_writes.h"
+#include "db/text_condition.h"
 
 #include <QHash>
 
@@ -14,9 +13,6 @@ namespace molvik {
 namespace {
 
 const QString kSelectList = QStringLiteral("SELECT  * FROM  T_BUZAI WHERE  BUZAI_ID IS NOT NULL ");
-
-// Room for the longest text column (200 characters of two bytes).
-const QString kOctets = QStringLiteral("VARCHAR(400) CHARACTER SET OCTETS");
 
 ApplyTarget materialsByKey()
 {
@@ -28,38 +24,12 @@ ApplyTarget categoriesByKey()
     return {QStringLiteral("T_B_KUBUN"), {QStringLiteral("B_KUBUN_ID")}, ApplyMode::KeyOnly};
 }
 
-// The forms of a typed text a "contains" test looks for.
-QStringList formsOf(const QString& text, bool threeWay)
-{
-    QStringList forms{text};
-    if (threeWay) {
-        for (const QString& form : {HANKAKU_TO_ZENKAKU(text), ZENKAKU_TO_HANKAKU(text)})
-            if (!forms.contains(form))
-                forms << form;
-    }
-    return forms;
-}
-
-// One text box's test: the column's text holds one of the forms.
-struct TextTest {
-    QString column;
-    QStringList forms;
-
-    bool accepts(const QString& value) const
-    {
-        for (const QString& form : forms)
-            if (value.contains(form))
-                return true;
-        return false;
-    }
-};
-
 // The conditions of a filter, as SQL with its parameters and as the check
 // made again on each decoded row.
 struct ListConditions {
     QString where;
     Params params;
-    std::vector<TextTest> texts;
+    std::vector<TextCondition> texts;
 
     explicit ListConditions(const MaterialFilter& filter)
     {
@@ -67,39 +37,27 @@ struct ListConditions {
             where += QStringLiteral("AND  B_KUBUN_ID = ? ");
             params << filter.categoryId;
         }
-        addText(QStringLiteral("BUZAI_CD"), filter.code, false);
-        addText(QStringLiteral("KOMOKU_NAME"), filter.item, true);
-        addText(QStringLiteral("SHIYO"), filter.shiyo, true);
+        addText(QStringLiteral("BUZAI_CD"), filter.code, TextForms::AsTyped);
+        addText(QStringLiteral("KOMOKU_NAME"), filter.item, TextForms::ThreeWidths);
+        addText(QStringLiteral("SHIYO"), filter.shiyo, TextForms::ThreeWidths);
     }
 
-    void addText(const QString& column, const QString& text, bool threeWay)
+    void addText(const QString& column, const QString& text, TextForms forms)
     {
         if (text.isEmpty())
             return;
-        TextTest test{column, formsOf(text, threeWay)};
-        QStringList alternatives;
-        for (const QString& form : test.forms) {
-            if (!cp932::canEncode(form))
-                continue;   // no stored text can hold it
-            const QByteArray bytes = cp932::encode(form);
-            if (bytes.size() > 400)
-                continue;
-            alternatives << QStringLiteral("POSITION(CAST(? AS %1) IN CAST(%2 AS %1)) > 0").arg(kOctets, column);
-            params << bytes;
-        }
-        where += alternatives.isEmpty() ? QStringLiteral("AND  1 = 0 ")
-                                        : QStringLiteral("AND  (%1) ").arg(alternatives.join(QStringLiteral(" OR ")));
-        texts.push_back(std::move(test));
+        texts.emplace_back(column, TextMatch::Contains, text, forms);
+        where += QStringLiteral("AND  ") + texts.back().sql(params);
     }
 
     std::function<bool(const RowView&)> check(const ClientDataset& dataset) const
     {
-        std::vector<std::pair<int, TextTest>> byField;
-        for (const TextTest& test : texts)
-            byField.emplace_back(dataset.field(test.column), test);
+        std::vector<std::pair<int, TextCondition>> byField;
+        for (const TextCondition& test : texts)
+            byField.emplace_back(dataset.field(test.column()), test);
         return [byField](const RowView& row) {
             for (const auto& [field, test] : byField)
-                if (!test.accepts(row.value(field).toString()))
+                if (!test.accepts(row.value(field)))
                     return false;
             return true;
         };
@@ -254,8 +212,8 @@ qint64 MaterialsCatalogue::count(const MaterialFilter& filter)
     }
     // Only the candidates' tested texts come back, to be checked decoded.
     QStringList columns;
-    for (const TextTest& test : conditions.texts)
-        columns << test.column;
+    for (const TextCondition& test : conditions.texts)
+        columns << test.column();
     Statement statement(transaction, QStringLiteral("SELECT %1 FROM T_BUZAI WHERE BUZAI_ID IS NOT NULL ")
                                          .arg(columns.join(QStringLiteral(", ")))
                             + conditions.where);
@@ -264,7 +222,7 @@ qint64 MaterialsCatalogue::count(const MaterialFilter& filter)
     while (statement.fetch()) {
         bool accepted = true;
         for (size_t i = 0; i < conditions.texts.size() && accepted; ++i)
-            accepted = conditions.texts[i].accepts(statement.value(int(i)).toString());
+            accepted = conditions.texts[i].accepts(statement.value(int(i)));
         n += accepted ? 1 : 0;
     }
     transaction.commit();
