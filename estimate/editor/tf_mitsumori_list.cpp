@@ -111,8 +111,8 @@ QString TF_mitsumori_list::chosenValue(const QString& field) const
 
 void TF_mitsumori_list::load()
 {
-    const std::optional<SqlWithParams> query =
-        mitsumoriPickListQuery({excludedMId, E_S_DATE->text(), E_E_DATE->text(), sortClause()});
+    const std::optional<PickListQuery> query =
+        mitsumoriPickListQuery({excludedMId, E_S_DATE->text(), E_E_DATE->text(), E_CUST_NAME->text(), sortClause()});
     if (!query) {
         CDS_MITSUMORI_LIST.close();
         updateCount();
@@ -126,13 +126,11 @@ void TF_mitsumori_list::load()
         context().prompter.message(MessageKind::Error, error.message());
         return;
     }
-    // The customer test runs here, on decoded text: the server's LIKE fails
-    // on some characters and takes others for one another.
-    const QString customer = E_CUST_NAME->text();
-    if (!customer.isEmpty()) {
+    // The server narrowed by bytes; the decoded name decides.
+    if (query->customer) {
         const int field = CDS_MITSUMORI_LIST.field(QStringLiteral("CUST_NAME"));
         CDS_MITSUMORI_LIST.setFilter(
-            [field, customer](const RowView& row) { return row.value(field).toString().contains(customer); });
+            [field, customer = *query->customer](const RowView& row) { return customer.accepts(row.value(field)); });
     }
     if (standOnMId.isEmpty() || !CDS_MITSUMORI_LIST.locate(QStringLiteral("M_ID"), standOnMId))
         CDS_MITSUMORI_LIST.setCurrentRow(CDS_MITSUMORI_LIST.rowCount() - 1);

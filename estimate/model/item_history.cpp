@@ -1,9 +1,8 @@
 #include "estimate/model/item_history.h"
 
-#include "common/cp932.h"
 #include "common/money.h"
-#include "common/width_conversion.h"
 #include "db/dataset.h"
+#include "db/text_condition.h"
 #include "estimate/model/fields.h"
 
 #include <functional>
@@ -12,61 +11,21 @@
 namespace molvik {
 namespace {
 
-// Room for the longest text column (200 characters of two bytes).
-const QString kOctets = QStringLiteral("VARCHAR(400) CHARACTER SET OCTETS");
-
-QStringList formsOf(const QString& text)
-{
-    QStringList forms{text};
-    for (const QString& form : {HANKAKU_TO_ZENKAKU(text), ZENKAKU_TO_HANKAKU(text)})
-        if (!forms.contains(form))
-            forms << form;
-    return forms;
-}
-
-// One text box's test, as SQL over bytes and as the check on decoded rows.
-struct TextTest {
-    QString column;
-    QStringList forms;
-    bool exact;
-
-    bool accepts(const QString& value) const
-    {
-        for (const QString& form : forms)
-            if (exact ? value == form : value.contains(form))
-                return true;
-        return false;
-    }
-};
-
 struct Conditions {
     QString where;
     Params params;
-    std::vector<TextTest> texts;
+    // Each text test with the dataset field it checks again.
+    std::vector<std::pair<QString, TextCondition>> texts;
 
     void addText(const QString& column, const QString& text, bool exact)
     {
-        if (text.trimmed().isEmpty()) {
-            if (exact)
-                where += QStringLiteral("AND (S.%1 IS NULL OR S.%1 = '') ").arg(column);
+        const bool blank = text.trimmed().isEmpty();
+        if (blank && !exact)
             return;
-        }
-        TextTest test{column, formsOf(text), exact};
-        const QString byteTest = exact ? QStringLiteral("CAST(S.%2 AS %1) = CAST(? AS %1)")
-                                       : QStringLiteral("POSITION(CAST(? AS %1) IN CAST(S.%2 AS %1)) > 0");
-        QStringList alternatives;
-        for (const QString& form : test.forms) {
-            if (!cp932::canEncode(form))
-                continue;   // no stored text can hold it
-            const QByteArray bytes = cp932::encode(form);
-            if (bytes.size() > 400)
-                continue;
-            alternatives << byteTest.arg(kOctets, column);
-            params << bytes;
-        }
-        where += alternatives.isEmpty() ? QStringLiteral("AND 1 = 0 ")
-                                        : QStringLiteral("AND (%1) ").arg(alternatives.join(QStringLiteral(" OR ")));
-        texts.push_back(std::move(test));
+        TextCondition test(QStringLiteral("S.") + column, exact ? TextMatch::Is : TextMatch::Contains,
+                           blank ? QString() : text, TextForms::ThreeWidths);
+        where += QStringLiteral("AND ") + test.sql(params);
+        texts.emplace_back(column, std::move(test));
     }
 
     void addNumber(const QString& column, const QString& text)
@@ -106,14 +65,14 @@ void loadItemHistory(ClientDataset& dataset, Transaction& transaction, const Ite
                                 " INNER JOIN T_MITSUMORI M ON M.M_ID = S.M_ID WHERE S.M_ID IS NOT NULL ")
                      + c.where + QStringLiteral("ORDER BY M.M_DATE, M.M_NO, S.M_SUB_ID"),
                  c.params);
-    std::vector<std::pair<int, TextTest>> byField;
-    for (const TextTest& test : c.texts)
-        byField.emplace_back(dataset.field(test.column), test);
+    std::vector<std::pair<int, TextCondition>> byField;
+    for (const auto& [column, test] : c.texts)
+        byField.emplace_back(dataset.field(column), test);
     if (byField.empty())
         return;
     dataset.setFilter([byField](const RowView& row) {
         for (const auto& [field, test] : byField)
-            if (!test.accepts(row.value(field).toString()))
+            if (!test.accepts(row.value(field)))
                 return false;
         return true;
     });

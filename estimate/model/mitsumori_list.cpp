@@ -20,9 +20,9 @@ QString mitsumoriListSql(const QString& sortClause)
     return kSelectList + QStringLiteral("ORDER BY ") + sortClause;
 }
 
-std::optional<SqlWithParams> mitsumoriPickListQuery(const MitsumoriPickFilter& filter)
+std::optional<PickListQuery> mitsumoriPickListQuery(const MitsumoriPickFilter& filter)
 {
-    SqlWithParams query{kSelectList + QStringLiteral("WHERE M.M_ID <> ? "), {filter.excludedMId}};
+    PickListQuery query{kSelectList + QStringLiteral("WHERE M.M_ID <> ? "), {filter.excludedMId}, std::nullopt};
     const auto dateCondition = [&](const QString& text, const char* test) {
         if (text.trimmed().isEmpty())
             return true;
@@ -35,6 +35,10 @@ std::optional<SqlWithParams> mitsumoriPickListQuery(const MitsumoriPickFilter& f
     };
     if (!dateCondition(filter.fromDate, "AND M.M_DATE >= ? ") || !dateCondition(filter.toDate, "AND M.M_DATE <= ? "))
         return std::nullopt;
+    if (!filter.customer.isEmpty()) {
+        query.customer.emplace(QStringLiteral("M.CUST_NAME"), TextMatch::Contains, filter.customer);
+        query.sql += QStringLiteral("AND ") + query.customer->sql(query.params);
+    }
     query.sql += QStringLiteral("ORDER BY ") + filter.sortClause;
     return query;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/firebird.h"
+#include "db/text_condition.h"
 
 #include <QString>
 
@@ -21,21 +22,25 @@ QString mitsumoriListSortClause(const QString& sortOrder);
 QString mitsumoriListSql(const QString& sortClause);
 
 // What the estimate pick list narrows the register to. The estimate being
-// edited is never listed; the dates are the boxes' texts.
+// edited is never listed; the dates are the boxes' texts; the customer's
+// name must contain `customer`.
 struct MitsumoriPickFilter {
     QString excludedMId;
     QString fromDate;
     QString toDate;
+    QString customer;
     QString sortClause;   // column, and " DESC" when descending
 };
 
-// The pick list's query with its parameters; nothing when a date box holds
+// The pick list's query with its parameters, and the customer test each
+// row read must pass again (CUST_NAME); nothing when a date box holds
 // something that is not a date (the list then stays empty).
-struct SqlWithParams {
+struct PickListQuery {
     QString sql;
     Params params;
+    std::optional<TextCondition> customer;
 };
-std::optional<SqlWithParams> mitsumoriPickListQuery(const MitsumoriPickFilter& filter);
+std::optional<PickListQuery> mitsumoriPickListQuery(const MitsumoriPickFilter& filter);
 
 // An estimate as a reader names it.
 struct MitsumoriName {
