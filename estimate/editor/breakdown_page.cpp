@@ -313,10 +313,14 @@ void BreakdownPage::createActions()
     A_DEFAULT_COLOR = action(QStringLiteral("色 - 標準"), {}, nullptr);
     A_PRINT_COLOR = action(QStringLiteral("色 - 印刷"), {}, nullptr);
     A_TREE_KOMOKU = action(QStringLiteral("ツリーの表示項目"), {}, &BreakdownPage::chooseTreeTexts);
+    A_MITSUMORI_READ = action(QStringLiteral("他の見積書から内訳を読込み"), {}, &BreakdownPage::readOtherEstimate);
+    A_RIREKI_LIST = action(QStringLiteral("履歴の検索"), QKeySequence(Qt::CTRL | Qt::Key_H), &BreakdownPage::searchHistory);
     if (isTrue(context_.settings.ShowHint)) {
         for (auto [a, hint] : {std::pair{A_KOMOKU_NO, "Noに連番を振ります。"}, std::pair{A_SU_CHANGE, "数量を一括設定します。"},
                                std::pair{A_TANKA_CHANGE, "利益率を指定して単価、NET単価を一括設定します。"},
-                               std::pair{A_TREE_KOMOKU, "ツリーに表示する項目を設定します。"}}) {
+                               std::pair{A_TREE_KOMOKU, "ツリーに表示する項目を設定します。"},
+                               std::pair{A_MITSUMORI_READ, "他の見積書から内訳データを読込みます。"},
+                               std::pair{A_RIREKI_LIST, "他の見積書からデータを検索します。"}}) {
             a->setToolTip(QString::fromUtf8(hint));
             a->setStatusTip(QString::fromUtf8(hint));
         }
@@ -376,6 +380,8 @@ void BreakdownPage::updateActions()
     A_CALCULATOR->setEnabled(line && calculatorApplies());
     A_FULLEXPAND->setEnabled(treeShown());
     A_FULLCOLLAPSE->setEnabled(treeShown());
+    A_MITSUMORI_READ->setEnabled(!coverShown_);
+    A_RIREKI_LIST->setEnabled(line && node->data().KUBUN_FLG.isEmpty() && node->data().KEIHI_RITSU.orZero().isZero());
 }
 
 // ------------------------------------------------------------ showing

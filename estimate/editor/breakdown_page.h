@@ -109,6 +109,9 @@ public:
     std::function<void()> recordUndoPoint;
     // Runs a modal dialog; tests answer it instead.
     std::function<int(QDialog&)> runDialog;
+    // Starts a program without waiting for it (見積書を起動 of the item
+    // history); tests look at the arguments instead.
+    std::function<void(const QString& program, const QStringList& arguments)> startProgram;
 
     QTreeView* treeView = nullptr;
     LineTreeModel* treeModel = nullptr;
@@ -158,6 +161,8 @@ public:
     QAction* A_DEFAULT_COLOR;
     QAction* A_PRINT_COLOR;
     QAction* A_TREE_KOMOKU;
+    QAction* A_MITSUMORI_READ;
+    QAction* A_RIREKI_LIST;
 
 signals:
     // A_VST_UP on the top level.
@@ -235,6 +240,10 @@ private:
     void bulkNumbering();
     void bulkQuantities();
     void bulkUnitPrices();
+    void readOtherEstimate();
+    void searchHistory();
+    void writeFoundValues(const std::vector<std::pair<QString, QVariant>>& values);
+    void openFoundEstimate(const QString& mId, const QString& subId);
 
     MitsumoriModule& module_;
     TDM_db_lookup& lookup_;

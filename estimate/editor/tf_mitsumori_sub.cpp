@@ -10,6 +10,7 @@
 #include "estimate/editor/excel_command.h"
 #include "estimate/editor/print_command.h"
 #include "estimate/editor/text_file_commands.h"
+#include "estimate/editor/tf_mitsumori_kanri.h"
 #include "estimate/editor/totals_footer.h"
 #include "kit/ui/manual.h"
 #include "estimate/model/mitsumori_module.h"
@@ -23,7 +24,6 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QPointer>
-#include <QShortcut>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -61,10 +61,6 @@ const ActionDefinition kActions[] = {
     {"A_MANUAL", "マニュアル", "", kNoKey},
     {"A_ADDRESS", "住所(&A)", "顧客の住所を入力します。", Qt::ALT | Qt::Key_A},
 };
-
-// Commands whose windows are not part of the program yet (the properties
-// window): shown, but off.
-const char* const kNotYetAvailable[] = {"A_MEMO"};
 
 const QString kAutoSaveMode = QStringLiteral("自動保存モード");
 const QString kSaving = QStringLiteral("保存中");
@@ -192,13 +188,6 @@ void TF_mitsumori_sub::createActions()
         }
         addAction(a);
     }
-    for (const char* name : kNotYetAvailable) {
-        QAction* a = action(QLatin1String(name));
-        a->setEnabled(false);
-        // The key is taken all the same: Alt+A would type "a" into the field.
-        if (!a->shortcut().isEmpty())
-            new QShortcut(a->shortcut(), this);
-    }
     action(QStringLiteral("A_AUTO_SAVE"))->setCheckable(true);
 
     const auto on = [this](const char* name, auto slot) {
@@ -222,6 +211,10 @@ void TF_mitsumori_sub::createActions()
     on("A_EXCEL", &TF_mitsumori_sub::excelOutput);
     on("A_PRINT", &TF_mitsumori_sub::printOutput);
     on("A_ADDRESS", &TF_mitsumori_sub::editAddress);
+    on("A_MEMO", [this] {
+        TF_mitsumori_kanri dialog(context_.module.workingSet, this);
+        dialog.exec();
+    });
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
     on("A_MANUAL", [this] { openManual(context_.programFolder, desktopOpener(), context_.window.prompter); });
@@ -248,6 +241,8 @@ void TF_mitsumori_sub::createMenus(QMenu* file, QMenu* edit, QMenu* move, QMenu*
     edit->addActions({p.A_REC_COPY, p.A_REC_PASTE, p.A_REC_COPY_INSERT, p.A_CLIPBRD_PASTE});
     edit->addSeparator();
     edit->addActions({p.A_EDIT, p.A_SYOKEIHI_LOAD, p.A_TENKI_KUBUN_EDIT, p.A_BUZAI_APPEND, p.A_CALCULATOR, p.A_SERCH});
+    edit->addSeparator();
+    edit->addActions({p.A_MITSUMORI_READ, p.A_RIREKI_LIST});
 
     move->addActions({a("A_PAGE_CHANGE"), a("A_HYOSHI"), a("A_UCHIWAKE")});
     move->addSeparator();

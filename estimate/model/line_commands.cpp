@@ -38,7 +38,7 @@ void postPending(ClientDataset& lines)
 }
 
 // The nodes below `node`, each before the nodes below it.
-std::vector<MitsumoriNode*> descendantsOf(MitsumoriNode* node)
+std::vector<MitsumoriNode*> descendantsOf(const MitsumoriNode* node)
 {
     std::vector<MitsumoriNode*> result;
     std::vector<MitsumoriNode*> stack(node->children().rbegin(), node->children().rend());
@@ -52,6 +52,30 @@ std::vector<MitsumoriNode*> descendantsOf(MitsumoriNode* node)
 }
 
 }  // namespace
+
+std::vector<CopiedLine> topmostLines(const MitsumoriTree& tree, const std::vector<const MitsumoriNode*>& chosen)
+{
+    const QSet<const MitsumoriNode*> picked(chosen.begin(), chosen.end());
+    std::vector<CopiedLine> copied;
+    for (const MitsumoriNode* node : tree.inTreeOrder()) {
+        if (!picked.contains(node))
+            continue;
+        bool ancestorChosen = false;
+        for (const MitsumoriNode* up = node->parent(); up && !ancestorChosen; up = up->parent())
+            ancestorChosen = picked.contains(up);
+        if (!ancestorChosen)
+            copied.push_back({node->data().M_LINK_ID, node->data().KUBUN_FLG});
+    }
+    return copied;
+}
+
+MitsumoriNode* findLinkId(const MitsumoriTree& tree, const QString& linkId)
+{
+    for (MitsumoriNode* node : tree.inTreeOrder())
+        if (node->data().M_LINK_ID == linkId)
+            return node;
+    return nullptr;
+}
 
 QString messageOf(LineCommandResult result)
 {
@@ -111,10 +135,7 @@ bool MitsumoriLineCommands::isEditable(const MitsumoriNode* line, const QString&
 
 MitsumoriNode* MitsumoriLineCommands::findByLinkId(const QString& linkId) const
 {
-    for (MitsumoriNode* node : ws_.tree.inTreeOrder())
-        if (node->data().M_LINK_ID == linkId)
-            return node;
-    return nullptr;
+    return findLinkId(ws_.tree, linkId);
 }
 
 void MitsumoriLineCommands::writeFields(MitsumoriNode* line, const std::vector<std::pair<int, QVariant>>& values)
@@ -279,18 +300,7 @@ void MitsumoriLineCommands::setHeadingSettings(MitsumoriNode* heading, const QSt
 
 std::vector<CopiedLine> MitsumoriLineCommands::copyLines(const std::vector<MitsumoriNode*>& selected) const
 {
-    const QSet<const MitsumoriNode*> chosen(selected.begin(), selected.end());
-    std::vector<CopiedLine> copied;
-    for (MitsumoriNode* node : ws_.tree.inTreeOrder()) {
-        if (!chosen.contains(node))
-            continue;
-        bool ancestorChosen = false;
-        for (const MitsumoriNode* up = node->parent(); up && !ancestorChosen; up = up->parent())
-            ancestorChosen = chosen.contains(up);
-        if (!ancestorChosen)
-            copied.push_back({node->data().M_LINK_ID, node->data().KUBUN_FLG});
-    }
-    return copied;
+    return topmostLines(ws_.tree, {selected.begin(), selected.end()});
 }
 
 bool MitsumoriLineCommands::canPasteOver(const MitsumoriNode* line, const std::vector<CopiedLine>& copied) const
@@ -317,25 +327,30 @@ LineCommandResult MitsumoriLineCommands::pasteOver(MitsumoriNode* line, const Co
     const LineCommandResult check = checkPaste(line, copied);
     if (check != LineCommandResult::Done)
         return check;
-    copySubtree(findByLinkId(copied.M_LINK_ID), line);
+    copySubtree(ws_, findByLinkId(copied.M_LINK_ID), line);
     calc_.CalcSumKin(line);
     return LineCommandResult::Done;
 }
 
-void MitsumoriLineCommands::copySubtree(MitsumoriNode* source, MitsumoriNode* target)
+void MitsumoriLineCommands::copySubtree(const MitsumoriWorkingSet& from, MitsumoriNode* source, MitsumoriNode* target)
 {
     ClientDataset& lines = ws_.CDS_MITSUMORI_SUB;
+    const ClientDataset& sourceLines = from.CDS_MITSUMORI_SUB;
     const LineFields& f = ws_.lineFields();
-    std::vector<int> copiedFields;
+    // Pairs of (field here, field in the source), matched by name.
+    std::vector<std::pair<int, int>> copiedFields;
     for (int i = 0; i < int(lines.fields().size()); ++i)
         if (!lines.fields()[size_t(i)].computed && i != f.M_ID && i != f.M_SUB_ID && i != f.M_LINK_ID
-            && i != f.P_M_LINK_ID && i != f.NODE_LEVEL)
-            copiedFields.push_back(i);
+            && i != f.P_M_LINK_ID && i != f.NODE_LEVEL) {
+            const int there = sourceLines.fieldIndex(lines.fields()[size_t(i)].name);
+            if (there >= 0)
+                copiedFields.emplace_back(i, there);
+        }
     const auto valuesOf = [&](MitsumoriNode* node) {
-        const RowId row = ws_.rowOf(node);
+        const RowId row = from.rowOf(node);
         std::vector<std::pair<int, QVariant>> values;
-        for (int field : copiedFields)
-            values.push_back({field, lines.valueOf(row, field)});
+        for (const auto& [field, there] : copiedFields)
+            values.push_back({field, sourceLines.valueOf(row, there)});
         return values;
     };
     const std::vector<MitsumoriNode*> below = descendantsOf(source);
@@ -384,7 +399,7 @@ LineCommandResult MitsumoriLineCommands::insertCopies(MitsumoriNode* line, const
         // Inserting moves contents, never nodes: `line` stays the line
         // after the copies made so far.
         MitsumoriNode* fresh = slots_.insertLine(line);
-        copySubtree(findByLinkId(entry.M_LINK_ID), fresh);
+        copySubtree(ws_, findByLinkId(entry.M_LINK_ID), fresh);
         calc_.CalcSumKin(fresh);
         if (!firstCopy)
             firstCopy = fresh;
@@ -394,6 +409,39 @@ LineCommandResult MitsumoriLineCommands::insertCopies(MitsumoriNode* line, const
         ws_.moveCursorTo(firstCopy);
     }
     return firstCopy ? LineCommandResult::Done : LineCommandResult::Nothing;
+}
+
+LineCommandResult MitsumoriLineCommands::readLines(MitsumoriNode* line, const std::vector<CopiedLine>& copied,
+                                                   const MitsumoriWorkingSet& source)
+{
+    if (!line || copied.empty())
+        return LineCommandResult::Nothing;
+    postPending(ws_.CDS_MITSUMORI_SUB);
+    LineCommandResult result = LineCommandResult::Done;
+    bool copiedAny = false;
+    for (const CopiedLine& entry : copied) {
+        bool ownAncestor = false;
+        for (const MitsumoriNode* up = line; up && !ownAncestor; up = up->parent())
+            ownAncestor = up->data().M_LINK_ID == entry.M_LINK_ID;
+        if (ownAncestor) {
+            result = LineCommandResult::PasteOwnAncestor;
+            break;
+        }
+        MitsumoriNode* original = findLinkId(source.tree, entry.M_LINK_ID);
+        if (!original || entry.KUBUN_FLG == kubun::kTotal)
+            continue;
+        // Inserting moves contents, never nodes: `line` stays the line
+        // after the copies made so far.
+        MitsumoriNode* fresh = slots_.insertLine(line);
+        copySubtree(source, original, fresh);
+        copiedAny = true;
+    }
+    if (!copiedAny)
+        return result == LineCommandResult::Done ? LineCommandResult::Nothing : result;
+    calc_.CalcSumKin(line);
+    ws_.tree.setFocused(line);
+    ws_.moveCursorTo(line);
+    return result;
 }
 
 // ------------------------------------------------------------ clipboard

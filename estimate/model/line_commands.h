@@ -15,6 +15,7 @@ namespace molvik {
 class MitsumoriCalc;
 class MitsumoriNode;
 class MitsumoriSlots;
+class MitsumoriTree;
 class MitsumoriWorkingSet;
 
 // A line taken by 行のコピー: found again by its node id, which stays with
@@ -47,6 +48,13 @@ enum class LineCommandResult {
     PasteOnSumLine,       // 集計行には貼り付けられません。
 };
 QString messageOf(LineCommandResult result);
+
+// The chosen nodes of `tree` that have no chosen ancestor, in tree order,
+// as entries of the copied-line list: a chosen heading stands for
+// everything below it.
+std::vector<CopiedLine> topmostLines(const MitsumoriTree& tree, const std::vector<const MitsumoriNode*>& chosen);
+// The first node of `tree`, in tree order, with this node id.
+MitsumoriNode* findLinkId(const MitsumoriTree& tree, const QString& linkId);
 
 // The rounding dialog's result: round(value / unit) x unit by the mode;
 // unit 0 leaves the value as it is.
@@ -85,6 +93,13 @@ public:
     LineCommandResult pasteOver(MitsumoriNode* line, const CopiedLine& copied);
     // Copies of every copied line in front of `line`, in list order.
     LineCommandResult insertCopies(MitsumoriNode* line, const std::vector<CopiedLine>& copied);
+    // The same from the lines of another estimate held in `source`: each
+    // entry with everything below it, in front of `line` in list order,
+    // total lines passed over, then one roll-up from `line`. An entry that
+    // is `line` or one of its ancestors stops the read there, with the
+    // copies made so far left in place.
+    LineCommandResult readLines(MitsumoriNode* line, const std::vector<CopiedLine>& copied,
+                                const MitsumoriWorkingSet& source);
 
     // Tab-separated rows (ended by CR; LF is ignored) written from `line`
     // on, cells into `fields` from `firstField` on; each row starts again
@@ -113,7 +128,9 @@ public:
 private:
     MitsumoriNode* lineAfter(MitsumoriNode* line);
     void writeFields(MitsumoriNode* line, const std::vector<std::pair<int, QVariant>>& values);
-    void copySubtree(MitsumoriNode* source, MitsumoriNode* target);
+    // `source` is a node of `from`, the working set itself or another one
+    // over the same line table.
+    void copySubtree(const MitsumoriWorkingSet& from, MitsumoriNode* source, MitsumoriNode* target);
     bool storeCell(MitsumoriNode* line, const QString& field, const QString& text);
 
     MitsumoriWorkingSet& ws_;

@@ -78,11 +78,12 @@ protected:
     virtual QString sortFieldFor(const QString& clickedField) const { return clickedField; }
     // Enter or a double-click on a row: closes as chosen.
     virtual void choose();
+    // A title click: sorts the loaded rows by the column, then by the code.
+    virtual void sortBy(const QString& clickedField);
 
     void showEvent(QShowEvent* event) override;
 
 private:
-    void sortBy(const QString& clickedField);
     void restorePlacement();
     void savePlacement();
 
