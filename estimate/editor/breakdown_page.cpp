@@ -132,12 +132,13 @@ GridMode gridModeFromText(const QString& text)
     return GridMode::All;
 }
 
-BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Connection& connection,
+BreakdownPage::BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Connection& connection, ZipDatabase zip,
                              const WindowContext& context, QWidget* parent)
     : QWidget(parent),
       module_(module),
       lookup_(lookup),
       connection_(connection),
+      zip_(std::move(zip)),
       context_(context),
       commands_(std::make_unique<MitsumoriLineCommands>(module.workingSet, module.calc, module.slotRules))
 {

@@ -4,6 +4,7 @@
 #include "estimate/editor/line_grid.h"
 #include "estimate/model/line_commands.h"
 #include "estimate/model/line_display.h"
+#include "postal/zip_dictionary.h"
 
 #include <QWidget>
 
@@ -48,7 +49,7 @@ GridMode gridModeFromText(const QString& text);
 class BreakdownPage : public QWidget, public BreakdownView {
     Q_OBJECT
 public:
-    BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Connection& connection,
+    BreakdownPage(MitsumoriModule& module, TDM_db_lookup& lookup, Connection& connection, ZipDatabase zip,
                   const WindowContext& context, QWidget* parent = nullptr);
     ~BreakdownPage() override;
 
@@ -248,6 +249,7 @@ private:
     MitsumoriModule& module_;
     TDM_db_lookup& lookup_;
     Connection& connection_;
+    ZipDatabase zip_;
     const WindowContext& context_;
     std::unique_ptr<MitsumoriLineCommands> commands_;
     std::vector<CopiedLine> copied_;

@@ -21,7 +21,7 @@ void BreakdownPage::readOtherEstimate()
     if (coverShown_ || !node)
         return;
     postPending();
-    TF_mitsumori_read dialog(context_, connection_, lookup_, module_.workingSet.mId(), this);
+    TF_mitsumori_read dialog(context_, connection_, zip_, lookup_, module_.workingSet.mId(), this);
     dialog.runDialog = runDialog;
     if (exec(dialog) != QDialog::Accepted)
         return;

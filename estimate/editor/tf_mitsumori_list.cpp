@@ -35,11 +35,12 @@ GridColumn column(const char* field, const char* title, int width, const char* d
 
 }  // namespace
 
-TF_mitsumori_list::TF_mitsumori_list(const WindowContext& context, Connection& connection, TDM_db_lookup& lookup,
+TF_mitsumori_list::TF_mitsumori_list(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                                      QWidget* parent)
     : PickListFrame(context, QStringLiteral("F_mitsumori_list"), QSize(862, 200), parent),
       connection_(connection),
-      lookup_(lookup)
+      lookup_(lookup),
+      zip_(std::move(zip))
 {
     setWindowTitle(QStringLiteral("見積書リスト"));
     resize(862, 420);
@@ -192,7 +193,7 @@ void TF_mitsumori_list::chooseDate(QLineEdit* box, const QString& caption)
 
 void TF_mitsumori_list::chooseCustomer()
 {
-    TF_cust_list list(context(), connection_, [this] { lookup_.refresh(connection_, lookup_.CDS_T_CUSTMOR); }, this);
+    TF_cust_list list(context(), connection_, zip_, [this] { lookup_.refresh(connection_, lookup_.CDS_T_CUSTMOR); }, this);
     if (!list.load())
         return;
     if (!list.moveToName(E_CUST_NAME->text()) && list.dataset().rowCount() > 0)

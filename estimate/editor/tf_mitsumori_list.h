@@ -2,6 +2,7 @@
 
 #include "db/dataset.h"
 #include "kit/ui/pick_list_frame.h"
+#include "postal/zip_dictionary.h"
 
 class QLineEdit;
 
@@ -19,7 +20,7 @@ class TDM_db_lookup;
 class TF_mitsumori_list : public PickListFrame {
     Q_OBJECT
 public:
-    TF_mitsumori_list(const WindowContext& context, Connection& connection, TDM_db_lookup& lookup,
+    TF_mitsumori_list(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                       QWidget* parent = nullptr);
     ~TF_mitsumori_list() override;
 
@@ -51,6 +52,7 @@ private:
 
     Connection& connection_;
     TDM_db_lookup& lookup_;
+    ZipDatabase zip_;
     QString sortColumn_ = QStringLiteral("M.M_ID");
     bool descending_ = false;
 };

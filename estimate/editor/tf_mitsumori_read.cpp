@@ -47,12 +47,13 @@ bool isSumKind(const TMitsumoriTreeData& d)
 
 }  // namespace
 
-TF_mitsumori_read::TF_mitsumori_read(const WindowContext& context, Connection& connection, TDM_db_lookup& lookup,
+TF_mitsumori_read::TF_mitsumori_read(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                                      const QString& editedMId, QWidget* parent)
     : QDialog(parent),
       context_(context),
       connection_(connection),
       lookup_(lookup),
+      zip_(std::move(zip)),
       editedMId_(editedMId),
       source_(lookup)
 {
@@ -146,7 +147,7 @@ TF_mitsumori_read::~TF_mitsumori_read() = default;
 TF_mitsumori_list& TF_mitsumori_read::pickList()
 {
     if (!pickList_)
-        pickList_ = std::make_unique<TF_mitsumori_list>(context_, connection_, lookup_, this);
+        pickList_ = std::make_unique<TF_mitsumori_list>(context_, connection_, zip_, lookup_, this);
     return *pickList_;
 }
 

@@ -3,6 +3,7 @@
 #include "estimate/model/line_commands.h"
 #include "estimate/model/working_set.h"
 #include "kit/ui/window_context.h"
+#include "postal/zip_dictionary.h"
 
 #include <QDialog>
 
@@ -29,7 +30,7 @@ class TF_mitsumori_read : public QDialog {
     Q_OBJECT
 public:
     // `editedMId`: the estimate being edited, which the pick list leaves out.
-    TF_mitsumori_read(const WindowContext& context, Connection& connection, TDM_db_lookup& lookup,
+    TF_mitsumori_read(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                       const QString& editedMId, QWidget* parent = nullptr);
     ~TF_mitsumori_read() override;
 
@@ -76,6 +77,7 @@ private:
     WindowContext context_;
     Connection& connection_;
     TDM_db_lookup& lookup_;
+    ZipDatabase zip_;
     QString editedMId_;
     QString sourceMId_;
     QString loadedMId_;

@@ -95,7 +95,7 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
     connect(cover_, &QWidget::customContextMenuRequested, this, &TF_mitsumori_sub::coverMenu);
     connect(cover_, &CoverPage::constructionNameChanged, this, &TF_mitsumori_sub::updateCaption);
     // The page keeps a reference to the window context: it is this window's.
-    page_ = new BreakdownPage(context_.module, context_.lookup, context_.connection, context_.window, this);
+    page_ = new BreakdownPage(context_.module, context_.lookup, context_.connection, context_.zip, context_.window, this);
     breakdown_ = page_;
     footer_ = new TotalsFooter(context_, this);
     connectBreakdownPage();

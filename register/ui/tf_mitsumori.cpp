@@ -145,7 +145,7 @@ TF_mitsumori::TF_mitsumori(const MitsumoriRegisterContext& context, QWidget* par
 
     sortClause_ = mitsumoriListSortClause(context.window.settings.SortOrder);
     connect(this, &ListWindowFrame::sortRequested, this, &TF_mitsumori::sortBy);
-    searchWindow_ = new TF_mitsumori_sql(context.window, context.connection, context.lookup, this);
+    searchWindow_ = new TF_mitsumori_sql(context.window, context.connection, context.zip, context.lookup, this);
 }
 
 // The list dataset goes before the frame's grid: reading it is over by then.

@@ -70,9 +70,9 @@ void caretToEnd(QLineEdit* box)
 
 }  // namespace
 
-TF_mitsumori_sql::TF_mitsumori_sql(const WindowContext& context, Connection& connection, TDM_db_lookup& lookup,
+TF_mitsumori_sql::TF_mitsumori_sql(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                                    QWidget* parent)
-    : QDialog(parent), context_(context), connection_(connection), lookup_(lookup)
+    : QDialog(parent), context_(context), connection_(connection), lookup_(lookup), zip_(std::move(zip))
 {
     setObjectName(QStringLiteral("F_mitsumori_sql"));
     setWindowTitle(QStringLiteral("見積書抽出条件"));
@@ -396,7 +396,7 @@ void TF_mitsumori_sql::chooseCustomer()
 {
     TDM_db_lookup& lookup = lookup_;
     Connection& connection = connection_;
-    TF_cust_list list(context_, connection,
+    TF_cust_list list(context_, connection, zip_,
                       [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_CUSTMOR); }, this);
     if (!list.load())
         return;
@@ -411,7 +411,7 @@ void TF_mitsumori_sql::chooseEmployee()
 {
     TDM_db_lookup& lookup = lookup_;
     Connection& connection = connection_;
-    TF_syain_list list(context_, connection,
+    TF_syain_list list(context_, connection, zip_,
                        [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_SYAIN); }, this);
     // On the employee of the typed code, else among the codes that start with it.
     if (!list.load(tantoId_.isEmpty() ? E_TANTO_CD->text().trimmed() : QString()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/window_context.h"
+#include "postal/zip_dictionary.h"
 #include "register/estimate_search.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ class TDM_db_lookup;
 class TF_mitsumori_sql : public QDialog {
     Q_OBJECT
 public:
-    TF_mitsumori_sql(const WindowContext& context, Connection& connection, TDM_db_lookup& lookup,
+    TF_mitsumori_sql(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                      QWidget* parent = nullptr);
     ~TF_mitsumori_sql() override;
 
@@ -107,6 +108,7 @@ private:
     WindowContext context_;
     Connection& connection_;
     TDM_db_lookup& lookup_;
+    ZipDatabase zip_;
     FieldKeys* keys_ = nullptr;
     std::vector<Row> rows_;
     QString tantoId_;

@@ -38,7 +38,7 @@ protected:
         settings.GRIDPass = env.path(QStringLiteral("grid"));
         id = placeholder();
         module->records.open(id, OpenMode::New);
-        page = std::make_unique<BreakdownPage>(*module, lookup, db.connection, context);
+        page = std::make_unique<BreakdownPage>(*module, lookup, db.connection, ZipDatabase{db.connection, {}}, context);
         page->recordUndoPoint = [this] { ++undoPoints; };
         page->runDialog = [](QDialog&) { return int(QDialog::Accepted); };
         page->resize(1000, 600);

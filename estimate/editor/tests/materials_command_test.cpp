@@ -31,7 +31,7 @@ protected:
                                      QVariant::fromValue(Money::parse(QString::fromUtf8(item[3])).value_or(Money())),
                                      QStringLiteral("m2")});
         module->records.open(placeholder(), OpenMode::New);
-        page = std::make_unique<BreakdownPage>(*module, lookup, db.connection, context);
+        page = std::make_unique<BreakdownPage>(*module, lookup, db.connection, ZipDatabase{db.connection, {}}, context);
         page->resize(1000, 600);
         page->show();
         page->activateWindow();

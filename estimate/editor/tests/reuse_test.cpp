@@ -236,7 +236,7 @@ TEST_F(ReadTest, AParentOfTheFocusedLineIsRefusedAndEmptyChoicesKeepTheWindowOpe
     EXPECT_EQ(lineTexts(), before);
 
     prompter.shown.clear();
-    TF_mitsumori_read read(WindowContext{settings, store, prompter}, db.connection, lookup, id);
+    TF_mitsumori_read read(WindowContext{settings, store, prompter}, db.connection, ZipDatabase{db.connection, {}}, lookup, id);
     read.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&read));
     QTest::mouseClick(read.B_EXEC, Qt::LeftButton);
@@ -272,7 +272,7 @@ TEST_F(ReadTest, PickListLeavesOutTheEditedEstimateAndNarrowsByCustomer)
     for (const auto& [id, customer] : {std::pair{other, QStringLiteral("髙橋建設㈱")}, std::pair{third, QStringLiteral("高橋建設①")}})
         executeInOwnTransaction(db.connection, QStringLiteral("UPDATE T_MITSUMORI SET CUST_NAME = ? WHERE M_ID = ?"),
                                 {customer, id});
-    TF_mitsumori_list list(WindowContext{settings, store, prompter}, db.connection, lookup);
+    TF_mitsumori_list list(WindowContext{settings, store, prompter}, db.connection, ZipDatabase{db.connection, {}}, lookup);
     list.excludedMId = edited;
     list.standOnMId = other;
     QTimer::singleShot(0, &list, [&] {
