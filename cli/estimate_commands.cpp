@@ -107,7 +107,7 @@ public:
             {QStringLiteral("--m-no"), &c.M_NO},       {QStringLiteral("--cust"), &c.CUST_NAME},
             {QStringLiteral("--saki"), &c.M_SAKI},     {QStringLiteral("--koji"), &c.KOJI_NAME},
             {QStringLiteral("--tanto"), &c.TANTO},     {QStringLiteral("--memo"), &c.M_BIKOU},
-            {QStringLiteral("--item"), &c.KOMOKU_NAME}, {QStringLiteral("--spec"), &c.SHIYO},
+            {QStringLiteral("--item"), &c.KOMOKU_NAME}, {QStringLiteral("--shiyo"), &c.SHIYO},
             {QStringLiteral("--remark"), &c.TEKIYO},
         };
         for (int i = 0; i < args.size(); i += 2) {
@@ -338,8 +338,8 @@ const std::map<QString, Subcommand>& subcommands()
           [](EstimateCommands& c, const QStringList&) { return c.list(); }}},
         {QStringLiteral("search"),
          {0, "estimate search [--m-no OP:TEXT] [--date FROM..TO] [--cust OP:TEXT] [--saki OP:TEXT] [--koji OP:TEXT]"
-             " [--tanto is|not:CODE] [--memo OP:TEXT] [--item OP:TEXT] [--spec OP:TEXT] [--remark OP:TEXT]"
-             "   OP = contains|is|not; the item, spec and remark tests apply to one and the same line;"
+             " [--tanto is|not:CODE] [--memo OP:TEXT] [--item OP:TEXT] [--shiyo OP:TEXT] [--remark OP:TEXT]"
+             "   OP = contains|is|not; the item, 仕様 (shiyo) and remark tests apply to one and the same line;"
              " prints what estimate list prints",
           [](EstimateCommands& c, const QStringList& a) { return c.search(a); },
           [](const QStringList& a) { return EstimateCommands::searchArguments(a).has_value(); }}},

@@ -56,7 +56,7 @@ void BreakdownPage::searchHistory()
     target.write = [this](const std::vector<std::pair<QString, QVariant>>& values) { writeFoundValues(values); };
     target.openEstimate = [this](const QString& mId, const QString& subId) { openFoundEstimate(mId, subId); };
     TF_komoku_rireki dialog(context_, connection_, std::move(target), this);
-    // The search starts from the current line's item and specification.
+    // The search starts from the current line's item and 仕様 (SHIYO).
     dialog.box(QStringLiteral("KOMOKU_NAME"))->setText(node->data().KOMOKU_NAME);
     dialog.box(QStringLiteral("SHIYO"))->setText(node->data().SHIYO);
     exec(dialog);

@@ -16,7 +16,7 @@ namespace molvik {
 namespace {
 
 struct Line {
-    QVariant item, spec, remark;
+    QVariant item, shiyo, remark;
 };
 
 struct Estimate {
@@ -62,7 +62,7 @@ protected:
             header.execute({mId, QString::fromUtf8(e.no), e.customer, e.saki, e.koji, e.memo, e.tanto,
                             QDateTime(e.date, QTime(0, 0))});
             for (const Line& l : e.lines)
-                line.execute({mId, QStringLiteral("%1").arg(++lineId, 10, 10, QLatin1Char('0')), l.item, l.spec,
+                line.execute({mId, QStringLiteral("%1").arg(++lineId, 10, 10, QLatin1Char('0')), l.item, l.shiyo,
                               l.remark});
         }
         tx.commit();

@@ -104,7 +104,7 @@ TEST_F(ItemHistory, EveryConditionFindsExactlyItsLinesAndNoStatementFails)
         {"① never matches ㈱", partial(QStringLiteral("①特製")), {QStringLiteral("①特製ボルト/1")}},
         {"half-width katakana finds both widths", partial(QStringLiteral("ｺﾝｸﾘｰﾄ")),
          {QStringLiteral("生コンクリート/2"), QStringLiteral("ｺﾝｸﾘｰﾄ打設/2")}},
-        {"specification alone, Ⅰ", partial({}, QStringLiteral("Ⅰ")), {QStringLiteral("生コンクリート/2")}},
+        {"仕様 alone, Ⅰ", partial({}, QStringLiteral("Ⅰ")), {QStringLiteral("生コンクリート/2")}},
         {"partial match ignores the number boxes", [] {
              ItemHistorySearch s = partial(QStringLiteral("髙橋"));
              s.M_SU = QStringLiteral("3");
@@ -112,7 +112,7 @@ TEST_F(ItemHistory, EveryConditionFindsExactlyItsLinesAndNoStatementFails)
          }(), {QStringLiteral("髙橋ボルト/3"), QStringLiteral("髙橋ボルト/4")}},
         {"exact: the other boxes empty want empty columns", exact(QStringLiteral("髙橋ボルト")),
          {QStringLiteral("髙橋ボルト/4")}},
-        {"exact with specification and unit", exact(QStringLiteral("髙橋ボルト"), QStringLiteral("M12"), QStringLiteral("本")),
+        {"exact with 仕様 and unit", exact(QStringLiteral("髙橋ボルト"), QStringLiteral("M12"), QStringLiteral("本")),
          {QStringLiteral("髙橋ボルト/3")}},
         {"exact: an empty text counts as empty", exact(QStringLiteral("①特製ボルト")), {QStringLiteral("①特製ボルト/1")}},
         {"exact: a part of the name is no match", exact(QStringLiteral("髙橋")), {}},
