@@ -37,10 +37,10 @@ struct Layout {
 
 // One print run: pages are begun from the template's sheets as the rows
 // need them.
-class Run {
+class Run : private EstimateValues {
 public:
     Run(const MitsumoriWorkingSet& ws, const ClientDataset& company, const EstimateFormat& format)
-        : ws_(ws), company_(company), f_(format), lf_(ws.lineFields()), selection_(ws, format),
+        : EstimateValues(ws, company), f_(format), lf_(ws.lineFields()), selection_(ws, format),
           report_(format.xlsPath)
     {
         for (const bool cover : {true, false}) {
@@ -55,21 +55,6 @@ public:
     std::vector<pages::Page> run(const QString& title);
 
 private:
-    QVariant header(const QString& name) const
-    {
-        const int field = ws_.CDS_MITSUMORI.fieldIndex(name);
-        return field < 0 ? QVariant() : ws_.CDS_MITSUMORI.value(field);
-    }
-    QString headerText(const QString& name) const { return header(name).toString(); }
-    Money headerMoney(const QString& name) const { return moneyOf(header(name)); }
-    QString companyText(const QString& name) const
-    {
-        const int field = company_.fieldIndex(name);
-        return field < 0 || company_.rowCount() == 0 ? QString() : company_.valueAt(0, field).toString();
-    }
-    QVariant line(RowId row, int field) const { return ws_.CDS_MITSUMORI_SUB.valueOf(row, field); }
-    Money lineMoney(RowId row, int field) const { return moneyOf(line(row, field)); }
-    QString lineText(RowId row, int field) const { return line(row, field).toString(); }
     const Layout& layout() const { return onCover_ ? coverLayout_ : sheetLayout_; }
     int row0() const { return layout().startRow + counter_; }
 
@@ -85,8 +70,6 @@ private:
     void writeSummaryRows();
     void summaryRow(const QString& label, const char* quoted, const char* budget, const char* rate, const char* profit);
 
-    const MitsumoriWorkingSet& ws_;
-    const ClientDataset& company_;
     const EstimateFormat& f_;
     const LineFields& lf_;
     const EstimateSelection selection_;

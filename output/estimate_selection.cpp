@@ -15,6 +15,38 @@ const QString kOnlyHidden = QStringLiteral("●");
 
 }  // namespace
 
+QVariant EstimateValues::header(const QString& name) const
+{
+    const int field = ws_.CDS_MITSUMORI.fieldIndex(name);
+    return field < 0 ? QVariant() : ws_.CDS_MITSUMORI.value(field);
+}
+
+Money EstimateValues::headerMoney(const QString& name) const
+{
+    return moneyOf(header(name));
+}
+
+QString EstimateValues::companyText(const QString& name) const
+{
+    const int field = company_.fieldIndex(name);
+    return field < 0 || company_.rowCount() == 0 ? QString() : company_.valueAt(0, field).toString();
+}
+
+QVariant EstimateValues::line(RowId row, int field) const
+{
+    return ws_.CDS_MITSUMORI_SUB.valueOf(row, field);
+}
+
+Money EstimateValues::lineMoney(RowId row, int field) const
+{
+    return moneyOf(line(row, field));
+}
+
+QString EstimateValues::lineText(RowId row, int field) const
+{
+    return line(row, field).toString();
+}
+
 QVariant EstimateSelection::line(RowId row, int field) const
 {
     return ws_.CDS_MITSUMORI_SUB.valueOf(row, field);

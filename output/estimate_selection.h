@@ -16,6 +16,28 @@ class MitsumoriWorkingSet;
 struct LineFields;
 struct RowId;
 
+// The values an estimate output reads: the header's, the own company's
+// (`company`, one row) and the breakdown lines'.
+class EstimateValues {
+public:
+    EstimateValues(const MitsumoriWorkingSet& workingSet, const ClientDataset& company)
+        : ws_(workingSet), company_(company)
+    {
+    }
+
+    QVariant header(const QString& name) const;
+    QString headerText(const QString& name) const { return header(name).toString(); }
+    Money headerMoney(const QString& name) const;
+    QString companyText(const QString& name) const;
+    QVariant line(RowId row, int field) const;
+    Money lineMoney(RowId row, int field) const;
+    QString lineText(RowId row, int field) const;
+
+protected:
+    const MitsumoriWorkingSet& ws_;
+    const ClientDataset& company_;
+};
+
 // What an estimate output prints, by the format's rules: the groups of
 // breakdown lines (nullptr stands for the top level) and each group's lines.
 // The workbook and the printed pages both go by it.

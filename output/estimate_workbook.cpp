@@ -95,11 +95,11 @@ struct Anchor {
 };
 
 // One run over one workbook.
-class Writer {
+class Writer : private EstimateValues {
 public:
     Writer(const MitsumoriWorkingSet& ws, const ClientDataset& company, const EstimateFormat& format, int linkColor,
            Workbook& book)
-        : ws_(ws), company_(company), f_(format), linkColor_(linkColor), book_(book), lf_(ws.lineFields()),
+        : EstimateValues(ws, company), f_(format), linkColor_(linkColor), book_(book), lf_(ws.lineFields()),
           selection_(ws, format)
     {
         coverLayout_ = layoutOf(true);
@@ -109,22 +109,6 @@ public:
     void run();
 
 private:
-    // ---- values
-    QVariant header(const QString& name) const
-    {
-        const int field = ws_.CDS_MITSUMORI.fieldIndex(name);
-        return field < 0 ? QVariant() : ws_.CDS_MITSUMORI.value(field);
-    }
-    QString headerText(const QString& name) const { return header(name).toString(); }
-    Money headerMoney(const QString& name) const { return moneyOf(header(name)); }
-    QString companyText(const QString& name) const
-    {
-        const int field = company_.fieldIndex(name);
-        return field < 0 || company_.rowCount() == 0 ? QString() : company_.valueAt(0, field).toString();
-    }
-    QVariant line(RowId row, int field) const { return ws_.CDS_MITSUMORI_SUB.valueOf(row, field); }
-    Money lineMoney(RowId row, int field) const { return moneyOf(line(row, field)); }
-    QString lineText(RowId row, int field) const { return line(row, field).toString(); }
 
     Layout layoutOf(bool cover) const;
     const Layout& layout() const { return onCover_ ? coverLayout_ : sheetLayout_; }
@@ -176,8 +160,6 @@ private:
     void convertDetailRows(const Layout& layout);
     void coverValue(const QString& marker, const QVariant& value);
 
-    const MitsumoriWorkingSet& ws_;
-    const ClientDataset& company_;
     const EstimateFormat& f_;
     const int linkColor_;
     Workbook& book_;
