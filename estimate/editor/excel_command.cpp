@@ -32,7 +32,7 @@ ExcelCommand::ExcelCommand(const MitsumoriSubContext& context, QWidget* window)
     openWorkbook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-bool chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
+std::optional<EstimateFormat> chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
                           const std::function<int(QDialog&)>& exec)
 {
     TF_format_list list(context.window, context.connection, context.templatesFolder, window);
@@ -42,9 +42,13 @@ bool chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
         context.lookup.refresh(context.connection, context.lookup.CDS_T_FORMAT);
     } catch (const Error& e) {
         context.window.prompter.message(MessageKind::Error, e.message());
-        return false;
+        return std::nullopt;
     }
-    return chosen;
+    const ClientDataset& formats = context.lookup.CDS_T_FORMAT;
+    const int row = EstimateFormat::selectedRow(formats);
+    if (!chosen || row < 0)
+        return std::nullopt;
+    return EstimateFormat::fromRow(formats, row);
 }
 
 QString ExcelCommand::chooseOutputPath(const QString& defaultName)
@@ -59,13 +63,12 @@ QString ExcelCommand::chooseOutputPath(const QString& defaultName)
 bool ExcelCommand::run()
 {
     MitsumoriWorkingSet& ws = context_.module.workingSet;
-    if (!ws.isOpen() || !chooseEstimateFormat(context_, window_, execDialog))
+    if (!ws.isOpen())
         return false;
-    const ClientDataset& formats = context_.lookup.CDS_T_FORMAT;
-    const int row = EstimateFormat::selectedRow(formats);
-    if (row < 0)
+    const std::optional<EstimateFormat> chosen = chooseEstimateFormat(context_, window_, execDialog);
+    if (!chosen)
         return false;
-    const EstimateFormat format = EstimateFormat::fromRow(formats, row);
+    const EstimateFormat& format = *chosen;
     const QString path = chooseOutputPath(format.defaultFileName(
         ws.CDS_MITSUMORI.value(QStringLiteral("M_NO")).toString(),
         ws.CDS_MITSUMORI.value(QStringLiteral("KOJI_NAME")).toString(), QStringLiteral(".xlsx")));

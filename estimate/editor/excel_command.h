@@ -1,10 +1,12 @@
 #pragma once
 
 #include "estimate/editor/mitsumori_sub_context.h"
+#include "output/estimate_format.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -17,10 +19,10 @@ namespace molvik {
 // workbook written from the working set as it stands, unsaved changes
 // included, and opened in the desktop's spreadsheet program; where the
 // desktop has none, the user is told where the workbook was written.
-// The format list shown modally through `exec`; true when a format was
-// chosen. The format dataset is read again either way, since the list may
-// have changed formats.
-bool chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
+// The format list shown modally through `exec`; the format chosen, if any.
+// The format dataset is read again either way, since the list may have
+// changed formats.
+std::optional<EstimateFormat> chooseEstimateFormat(const MitsumoriSubContext& context, QWidget* window,
                           const std::function<int(QDialog&)>& exec);
 
 class ExcelCommand {

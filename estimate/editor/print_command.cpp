@@ -26,13 +26,12 @@ TF_preview_vb* PrintCommand::preview() const
 bool PrintCommand::run()
 {
     MitsumoriWorkingSet& ws = context_.module.workingSet;
-    if (!ws.isOpen() || !chooseEstimateFormat(context_, window_, execDialog))
+    if (!ws.isOpen())
         return false;
-    const ClientDataset& formats = context_.lookup.CDS_T_FORMAT;
-    const int row = EstimateFormat::selectedRow(formats);
-    if (row < 0)
+    const std::optional<EstimateFormat> chosen = chooseEstimateFormat(context_, window_, execDialog);
+    if (!chosen)
         return false;
-    const EstimatePages estimate(ws, context_.lookup.CDS_T_KAISYA, EstimateFormat::fromRow(formats, row));
+    const EstimatePages estimate(ws, context_.lookup.CDS_T_KAISYA, *chosen);
     std::vector<pages::Page> pages;
     try {
         const WaitCursor wait;
