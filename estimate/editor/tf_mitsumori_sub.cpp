@@ -675,20 +675,15 @@ void TF_mitsumori_sub::exportText()
 
 void TF_mitsumori_sub::excelOutput()
 {
-    if (!opened_)
-        return;
-    commitTyping();
-    if (!postHeader())
-        return;
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    excelCommand_->run();
-    // The chosen format decides whether the cover shows the total with tax.
-    cover_->showCompany(editing_.coverShowsTotalWithTax());
-    if (focused)
-        focused->setFocus();
+    runOutput([this] { excelCommand_->run(); });
 }
 
 void TF_mitsumori_sub::printOutput()
+{
+    runOutput([this] { printCommand_->run(); });
+}
+
+void TF_mitsumori_sub::runOutput(const std::function<void()>& output)
 {
     if (!opened_)
         return;
@@ -696,7 +691,8 @@ void TF_mitsumori_sub::printOutput()
     if (!postHeader())
         return;
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    printCommand_->run();
+    output();
+    // The chosen format decides whether the cover shows the total with tax.
     cover_->showCompany(editing_.coverShowsTotalWithTax());
     if (focused)
         focused->setFocus();

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -69,6 +70,9 @@ public:
     void importText();
     void excelOutput();
     void printOutput();
+    // An output from the working set as it stands: typing and the header
+    // posted first, the focus given back afterwards.
+    void runOutput(const std::function<void()>& output);
     // 住所(&A): the address window "住所入力".
     void editAddress();
 
