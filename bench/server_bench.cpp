@@ -1,12 +1,16 @@
 // Estimates of the largest size through a private Firebird server on this
 // computer beside the same work on an embedded file, in the same run: an
 // import from the estimate text file, a copy, and a save of every line.
-// Each BENCH line also gives the calls made to the server during the work
-// (round_trips=, executions and fetches) and their number per line.
+// Each BENCH line also gives the network round trips of the served work
+// (round_trips=, counted by a relay between client and server) and their
+// number per line, beside the statement executions and row fetches the
+// database layer counted (the client library fetches rows from a server in
+// batches, so fetches are not round trips).
 // Usage: server_bench [NAME-FILTER] (figures whose name contains it).
 
 #include "bench/bench_estimate.h"
 #include "bench/bench_support.h"
+#include "bench/round_trip_relay.h"
 #include "testsupport/firebird_server.h"
 
 #include <QTemporaryDir>
@@ -44,7 +48,11 @@ struct Fixture {
               params.database = folder.filePath(QStringLiteral("MAIN.FDB"));
               return params;
           }()),
-          served(server.params(server.dataFolder() + QStringLiteral("/MAIN.FDB")))
+          served([this] {
+              ConnectParams params = server.params(server.dataFolder() + QStringLiteral("/MAIN.FDB"));
+              params.database = QStringLiteral("127.0.0.1/%1:%2/MAIN.FDB").arg(relay.port()).arg(server.dataFolder());
+              return params;
+          }())
     {
         embedded.client->module->records.open(embedded.mId, OpenMode::Modify);
         lineCount = embedded.client->ws().CDS_MITSUMORI_SUB.rowCount();
@@ -53,6 +61,7 @@ struct Fixture {
     }
     QTemporaryDir folder;
     test::FirebirdServer server;
+    bench::RoundTripRelay relay{server.port()};
     Side embedded;
     Side served;
     int lineCount = 0;
@@ -72,17 +81,20 @@ void compare(const char* name, Fixture& fixture, const std::function<void(Side&,
     std::vector<double> values, baselines;
     qint64 executions = 0;
     qint64 fetches = 0;
+    long long trips = 0;
     for (int run = 0; run < kRuns; ++run) {
         baselines.push_back(millisecondsOf([&] { work(fixture.embedded, run); }));
         const ServerCalls before = serverCalls();
+        const long long tripsBefore = fixture.relay.roundTrips();
         values.push_back(millisecondsOf([&] { work(fixture.served, run); }));
+        trips += fixture.relay.roundTrips() - tripsBefore;
         const ServerCalls after = serverCalls();
         executions += after.executions - before.executions;
         fetches += after.fetches - before.fetches;
     }
     const double value = bench::median(values);
     const double baseline = bench::median(baselines);
-    const qint64 roundTrips = (executions + fetches) / kRuns;
+    const long long roundTrips = trips / kRuns;
     std::printf("BENCH %s value=%.3f baseline=%.3f ratio=%.3f unit=ms round_trips=%lld executions=%lld fetches=%lld"
                 " lines=%d round_trips_per_line=%.4f\n",
                 name, value, baseline, baseline > 0 ? value / baseline : 0.0, roundTrips, executions / kRuns,
