@@ -36,13 +36,27 @@ const std::map<QString, ListKind>& kinds()
 struct ListArguments {
     ListKind kind;
     QString xlsx;
+    QString pdf;
 };
 
+// KIND followed by --xlsx FILE, --pdf FILE or both; the materials list has
+// no printed form.
 std::optional<ListArguments> parse(const QStringList& args)
 {
-    if (args.size() != 3 || !kinds().contains(args[0]) || args[1] != QLatin1String("--xlsx") || args[2].isEmpty())
+    if (args.size() < 3 || args.size() % 2 == 0 || !kinds().contains(args[0]))
         return std::nullopt;
-    return ListArguments{kinds().at(args[0]), args[2]};
+    ListArguments parsed{kinds().at(args[0]), QString(), QString()};
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        QString* target = args[i] == QLatin1String("--xlsx") ? &parsed.xlsx
+                          : args[i] == QLatin1String("--pdf") ? &parsed.pdf
+                                                               : nullptr;
+        if (!target || !target->isEmpty() || args[i + 1].isEmpty())
+            return std::nullopt;
+        *target = args[i + 1];
+    }
+    if (!parsed.pdf.isEmpty() && listDefinition(parsed.kind).printTitle.isEmpty())
+        return std::nullopt;
+    return parsed;
 }
 
 // The window's rows as its first load reads them, handed to `write`.
@@ -94,18 +108,29 @@ int runListCommand(Session& session, const QStringList& args, QTextStream& out)
 {
     const ListArguments parsed = *parse(args);
     const ListDefinition& list = listDefinition(parsed.kind);
-    const QString file = QFileInfo(parsed.xlsx).absoluteFilePath();
+    const QString templatePath = listTemplatePath(list, session.programFolder());
+    const QString kingakuKubun = session.settings().KingakuKubun;
     withRows(session, parsed.kind, [&](ClientDataset& rows) {
-        writeListWorkbook(list, rows, listTemplatePath(list, session.programFolder()), file,
-                          session.settings().KingakuKubun);
+        if (!parsed.xlsx.isEmpty()) {
+            const QString file = QFileInfo(parsed.xlsx).absoluteFilePath();
+            writeListWorkbook(list, rows, templatePath, file, kingakuKubun);
+            out << "xlsx\t" << file << '\n';
+        }
+        if (!parsed.pdf.isEmpty()) {
+            const QString file = QFileInfo(parsed.pdf).absoluteFilePath();
+            const std::vector<pages::Page> printed = listPages(list, rows, templatePath, kingakuKubun);
+            pages::writePdf(printed, file, list.printTitle);
+            out << "pdf\t" << file << '\t' << printed.size() << '\n';
+        }
     });
-    out << "xlsx\t" << file << '\n';
     return 0;
 }
 
 QString listUsage()
 {
-    return QStringLiteral("list customers|employees|estimates|materials --xlsx FILE   the list workbook (.xlsx, or .xls through LibreOffice)");
+    return QStringLiteral(
+        "list customers|employees|estimates|materials [--xlsx FILE] [--pdf FILE]   the list workbook (.xlsx, or .xls "
+        "through LibreOffice) and the printed list as a PDF (not for materials)");
 }
 
 namespace {
@@ -164,12 +189,7 @@ int runLabelsCommand(Session& session, const QStringList& args, QTextStream& out
             throw Error(QStringLiteral("顧客 %1 は登録されていません。").arg(parsed.customer));
         document = selectedCustomerLabels(sheet, LabelAddress::fromRow(rows));
     } else {
-        std::vector<LabelAddress> addresses;
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            rows.setCurrentRow(row);
-            addresses.push_back(LabelAddress::fromRow(rows));
-        }
-        document = allCustomerLabels(sheet, addresses);
+        document = allCustomerLabels(sheet, customerAddresses(rows));
     }
     const QString file = QFileInfo(parsed.pdf).absoluteFilePath();
     const std::vector<pages::Page> drawn = labelPages(document);

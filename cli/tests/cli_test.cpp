@@ -400,7 +400,7 @@ TEST(Cli, CustomerEmployeeAndVendorListsPrintOneRecordALine)
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("vendor")}).exitCode, 2);
 }
 
-// Each list's workbook, as its window writes it.
+// Each list's workbook, as its window writes it, and the printed lists.
 TEST(Cli, ListWorkbooksOfEveryKind)
 {
     test::TempEnv env;
@@ -437,6 +437,19 @@ TEST(Cli, ListWorkbooksOfEveryKind)
     }
     EXPECT_EQ(cli(databases + QStringList{QStringLiteral("list"), QStringLiteral("vendors"), QStringLiteral("--xlsx"),
                                           env.path(QStringLiteral("v.xlsx"))})
+                  .exitCode,
+              2);
+
+    const QString xlsx = env.path(QStringLiteral("c.xlsx")), pdf = env.path(QStringLiteral("c.pdf"));
+    const CliRun both = cli(databases + QStringList{QStringLiteral("list"), QStringLiteral("customers"),
+                                                    QStringLiteral("--xlsx"), xlsx, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(both.exitCode, 0) << both.err.toStdString();
+    EXPECT_EQ(both.out, QStringLiteral("xlsx\t%1\npdf\t%2\t1\n").arg(xlsx, pdf));
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("顧客名")) && text.contains(QStringLiteral("髙橋建設㈱"))) << text.toStdString();
+    // The materials list has no printed form.
+    EXPECT_EQ(cli(databases + QStringList{QStringLiteral("list"), QStringLiteral("materials"), QStringLiteral("--pdf"),
+                                          env.path(QStringLiteral("m.pdf"))})
                   .exitCode,
               2);
 }

@@ -8,6 +8,7 @@
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_custmor_sub.h"
 #include "output/lists/list_reports.h"
+#include "output/lists/ui/list_print_command.h"
 #include "output/lists/ui/list_workbook_command.h"
 
 #include <QAction>
@@ -41,6 +42,12 @@ TF_custmor::TF_custmor(const MasterWindowContext& context, QWidget* parent)
     connect(A_IMPORT, &QAction::triggered, this, [this] { importCsv(ImportKind::Customers); });
     connect(A_EXCEL, &QAction::triggered, this,
             [this] { runListWorkbook(masters().window, this, ListKind::Customers, customers_.dataset()); });
+    connect(A_P_ICHIRAN, &QAction::triggered, this,
+            [this] { runListPrint(masters().window, this, ListKind::Customers, customers_.dataset()); });
+    connect(A_P_LABEL, &QAction::triggered, this, [this] {
+        runCustomerLabels(masters().window, masters().connection, this, customers_.dataset(), execLabelDialog);
+    });
+    execLabelDialog = [](QDialog& dialog) { return dialog.exec(); };
 }
 
 // The list dataset goes before the frame's grid: reading it is over by then.
@@ -54,7 +61,8 @@ QString TF_custmor::currentId() const
 void TF_custmor::query(const QString& tab)
 {
     customers_.load(sortField_, sortDirection_, tab);
-    A_EXCEL->setEnabled(true);
+    for (QAction* action : {A_EXCEL, A_P_ICHIRAN, A_P_LABEL})
+        action->setEnabled(true);
 }
 
 bool TF_custmor::moveToId(const QString& id)

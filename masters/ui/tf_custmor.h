@@ -3,6 +3,10 @@
 #include "masters/customer.h"
 #include "masters/ui/master_list_window.h"
 
+#include <functional>
+
+class QDialog;
+
 namespace molvik {
 
 // The customer list window "顧客" (form F_custmor): every customer, read-only,
@@ -10,7 +14,8 @@ namespace molvik {
 // reading, the address by postal code). New and changed customers go
 // through the customer edit dialog; deleting a customer leaves the
 // estimates that name it as they are; インポート reads customers from a CSV
-// file; Excel出力 writes the list workbook once the list is loaded.
+// file; once the list is loaded, Excel出力 writes the list workbook, 一覧表
+// prints the list and 宛名ラベル the address labels.
 class TF_custmor : public MasterListWindow {
     Q_OBJECT
 public:
@@ -24,6 +29,8 @@ public:
     QAction* const A_P_ICHIRAN;
     QAction* const A_P_LABEL;
     QAction* const A_IMPORT;
+    // How the label sheet dialog runs; tests answer without a modal loop.
+    std::function<int(QDialog&)> execLabelDialog;
 
     static const QString kForm;   // "F_custmor"
 

@@ -8,6 +8,7 @@
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_gyosya_sub.h"
 #include "output/lists/list_reports.h"
+#include "output/lists/ui/list_print_command.h"
 #include "output/lists/ui/list_workbook_command.h"
 
 #include <QAction>
@@ -51,6 +52,8 @@ TF_gyosya_window::TF_gyosya_window(GyosyaKind kind, const MasterWindowContext& c
         connect(A_IMPORT, &QAction::triggered, this, [this] { importCsv(ImportKind::Employees); });
         connect(A_EXCEL, &QAction::triggered, this,
                 [this] { runListWorkbook(masters().window, this, ListKind::Employees, vendors_.dataset()); });
+        connect(A_PRINT, &QAction::triggered, this,
+                [this] { runListPrint(masters().window, this, ListKind::Employees, vendors_.dataset()); });
         grid()->rowDelegate().textColor = [this](const QModelIndex& index) {
             return grid()->fieldOf(index.column()) == QLatin1String("TAISYOKU") && !index.data().toString().isEmpty()
                        ? QColor(Qt::red)
@@ -89,6 +92,7 @@ void TF_gyosya_window::query(const QString& tab)
     vendors_.load(isEmployee(kind()) ? sortField_ : QStringLiteral("GYOSYA_CD"),
                   isEmployee(kind()) ? sortDirection_ : QString(), tab);
     A_EXCEL->setEnabled(true);
+    A_PRINT->setEnabled(isEmployee(kind()));
 }
 
 bool TF_gyosya_window::moveToId(const QString& id)

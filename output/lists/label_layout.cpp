@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "db/dataset.h"
+#include "output/lists/dataset_walk.h"
 
 #include <cmath>
 
@@ -128,6 +129,18 @@ std::optional<LabelRefusal> checkLabelSheet(const LabelSheet& sheet)
     if (sheet.FONT_SIZE <= 0)
         return LabelRefusal{QStringLiteral("FONT_SIZE"), QStringLiteral("フォントサイズが正しくありません。")};
     return std::nullopt;
+}
+
+std::vector<LabelAddress> customerAddresses(ClientDataset& customers)
+{
+    const DatasetWalk walk(customers, QStringLiteral("CUST_ID"));
+    std::vector<LabelAddress> addresses;
+    addresses.reserve(std::size_t(customers.rowCount()));
+    for (int row = 0; row < customers.rowCount(); ++row) {
+        customers.setCurrentRow(row);
+        addresses.push_back(LabelAddress::fromRow(customers));
+    }
+    return addresses;
 }
 
 LabelAddress LabelAddress::fromRow(const ClientDataset& customers)

@@ -101,6 +101,10 @@ double labelLineHeight(double points);
 
 // "選択している１件": a whole page of the one customer's label.
 LabelDocument selectedCustomerLabels(const LabelSheet& sheet, const LabelAddress& customer);
+// Every customer of the list in the order shown; the list is read to its
+// end and stays on its customer.
+std::vector<LabelAddress> customerAddresses(ClientDataset& customers);
+
 // "すべて": the customers in order, row by row, a new page when one is full;
 // an empty list still gives one empty page.
 LabelDocument allCustomerLabels(const LabelSheet& sheet, const std::vector<LabelAddress>& customers);

@@ -5,6 +5,8 @@
 #include "common/money.h"
 #include "db/dataset.h"
 #include "kit/export_rows.h"
+#include "output/lists/dataset_walk.h"
+#include "output/pages/sheet_report.h"
 #include "output/templates/list_template_catalog.h"
 #include "output/templates/template_installer.h"
 #include "output/xlsx/workbook.h"
@@ -77,36 +79,6 @@ QVariant numberOf(const QVariant& value)
     return value.toDouble();
 }
 
-// The dataset is read to its end, walked without telling its views, and
-// left on the row it stood on, whatever happens meanwhile.
-class Walk {
-public:
-    Walk(ClientDataset& rows, const QString& keyField) : rows_(rows), keyField_(keyField)
-    {
-        while (rows_.canFetchMore())
-            rows_.fetchMore();
-        row_ = rows_.currentRow();
-        if (row_ >= 0)
-            key_ = rows_.value(keyField_);
-        rows_.disableControls();
-    }
-    ~Walk()
-    {
-        const bool found = key_.isValid() && rows_.locate(keyField_, key_);
-        if (!found && row_ >= 0 && row_ < rows_.rowCount())
-            rows_.setCurrentRow(row_);
-        rows_.enableControls();
-    }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-private:
-    ClientDataset& rows_;
-    QString keyField_;
-    QVariant key_;
-    int row_ = -1;
-};
-
 }  // namespace
 
 const ListDefinition& listDefinition(ListKind kind)
@@ -153,7 +125,7 @@ void writeListWorkbook(const ListDefinition& list, ClientDataset& rows, const QS
 {
     if (XLS_OPENED_CHK(outputPath))
         throw fileInUseError(outputPath);
-    Walk walk(rows, list.keyField);
+    const DatasetWalk walk(rows, list.keyField);
     Workbook book;
     book.open(templatePath, outputPath);
     const int modelRow = 1;
@@ -184,6 +156,59 @@ void writeListWorkbook(const ListDefinition& list, ClientDataset& rows, const QS
     book.setBottomBorder(modelRow + offset, 0, lastColumn, BorderLine::Thin);
     book.deleteRow(modelRow);
     book.close();
+}
+
+std::vector<pages::Page> listPages(const ListDefinition& list, ClientDataset& rows, const QString& templatePath,
+                                   const QString& kingakuKubun)
+{
+    using pages::CellBorder;
+    using pages::CellSide;
+    const CellBorder frame{0.5, pages::LineStyle::Solid, templates::kListLineColor};
+    const CellBorder rule{0.25, pages::LineStyle::Solid, templates::kListLineColor};
+    const int modelRow = 1;
+    const int lastColumn = static_cast<int>(list.fields.size()) - 1;
+    const int rowsPerPage = templates::kListRowsPerPage;
+
+    const DatasetWalk walk(rows, list.keyField);
+    pages::SheetReport report(templatePath);
+    // Every record's cells get the same borders, so the model row gets them
+    // once a page and each record's row copies it.
+    const auto beginPage = [&](int records) {
+        report.beginPage(list.sheetName);
+        for (int column = 0; column <= lastColumn; ++column) {
+            report.setBorder(modelRow, column, CellSide::Left, column == 0 ? frame : rule);
+            report.setBorder(modelRow, column, CellSide::Bottom, rule);
+            if (column == lastColumn)
+                report.setBorder(modelRow, column, CellSide::Right, frame);
+        }
+        report.repeatRow(modelRow, records);
+        report.setLastRow(records);
+    };
+    const int total = rows.rowCount();
+    beginPage(std::min(total, rowsPerPage));
+    int offset = 0;
+    for (int record = 0; record < total; ++record, ++offset) {
+        if (offset >= rowsPerPage) {
+            report.endPage();
+            beginPage(std::min(total - record, rowsPerPage));
+            offset = 0;
+        }
+        rows.setCurrentRow(record);
+        const std::vector<QVariant> values = listRowValues(list, rows, kingakuKubun);
+        for (int column = 0; column <= lastColumn; ++column) {
+            const QVariant& value = values[static_cast<std::size_t>(column)];
+            if (!value.isValid())
+                continue;
+            if (value.metaType().id() == QMetaType::QString)
+                report.writeText(modelRow + offset, column, value.toString());
+            else
+                report.writeNumber(modelRow + offset, column, value.toDouble());
+        }
+    }
+    for (int column = 0; column <= lastColumn; ++column)
+        report.setBorder(offset, column, CellSide::Bottom, frame);
+    report.endPage();
+    return report.pages(list.printTitle);
 }
 
 QString listTemplatePath(const ListDefinition& list, const QString& programFolder)

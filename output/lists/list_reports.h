@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/pages/page.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -58,6 +60,14 @@ std::vector<QVariant> listRowValues(const ListDefinition& list, const ClientData
 // "は使用されているので作成できません。").
 void writeListWorkbook(const ListDefinition& list, ClientDataset& rows, const QString& templatePath,
                        const QString& outputPath, const QString& kingakuKubun);
+
+// The printed list: pages begun from the list sheet of the template, the
+// column titles and up to 43 records a page, every record ruled and the
+// table framed, the last record of the printout closed by the frame line
+// (with no records, the title row). The dataset is walked as for the
+// workbook. Throws Error when the template cannot be read.
+std::vector<pages::Page> listPages(const ListDefinition& list, ClientDataset& rows, const QString& templatePath,
+                                   const QString& kingakuKubun);
 
 // The list's template in the program's "print" folder, put there first when
 // it is missing. Throws Error when it cannot be.

@@ -565,7 +565,7 @@ Page SheetReport::Impl::layout(const PageData& page, int number, int count, cons
     Page out;
     out.size = s.paper;
     const int r0 = t.firstRow, c0 = t.firstColumn;
-    const int r1 = std::max(t.lastRow, page.lastRow), c1 = t.lastColumn;
+    const int r1 = page.lastRow, c1 = t.lastColumn;
     if (r1 < r0 || c1 < c0)
         return out;
 
@@ -794,6 +794,11 @@ void SheetReport::repeatRow(int templateRow, int lastRow)
     page.lastRow = std::max(page.lastRow, lastRow);
 }
 
+void SheetReport::setLastRow(int row)
+{
+    d_->current().lastRow = row;
+}
+
 void SheetReport::writeText(int row, int column, const QString& text)
 {
     Value& v = d_->cell(row, column);
@@ -842,6 +847,17 @@ void SheetReport::setUnderline(int row, int column, bool underline)
 void SheetReport::setFontName(int row, int column, const QString& name)
 {
     d_->editLook(row, column, [&](Look& l) { l.font.family = fontFamily(name); });
+}
+
+void SheetReport::setBorder(int row, int column, CellSide side, const CellBorder& border)
+{
+    d_->editLook(row, column, [&](Look& l) {
+        Edge& edge = side == CellSide::Left ? l.left : side == CellSide::Right ? l.right : side == CellSide::Top ? l.top : l.bottom;
+        edge.present = border.width > 0;
+        edge.width = border.width;
+        edge.style = border.style;
+        edge.color = border.color;
+    });
 }
 
 void SheetReport::clearMarkers()

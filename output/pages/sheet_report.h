@@ -17,6 +17,14 @@ namespace molvik::pages {
 // row heights, merged cells, fonts, borders, fills, number formats,
 // pictures, scaling, margins, centring and the header and footer (whose
 // page numbers count the report's pages). Rows and columns are zero-based.
+// One side of a cell's border as written by a report.
+enum class CellSide { Left, Right, Top, Bottom };
+struct CellBorder {
+    double width = 0.5;  // points
+    LineStyle style = LineStyle::Solid;
+    Rgb color = kBlack;
+};
+
 class SheetReport {
 public:
     // Throws Error when the file cannot be read.
@@ -38,6 +46,9 @@ public:
     // height, formats and merges of `templateRow` (a sheet that holds one
     // styled detail row makes a page of them).
     void repeatRow(int templateRow, int lastRow);
+    // The page ends at `row`: rows of the sheet below it are left off (a
+    // list with no records drops its model row), rows above it are drawn.
+    void setLastRow(int row);
     void writeText(int row, int column, const QString& text);
     void writeNumber(int row, int column, double value);
     void clear(int row, int column);
@@ -46,6 +57,7 @@ public:
     void setFontStyle(int row, int column, int style);   // FontBold | FontItalic, or FontRegular
     void setUnderline(int row, int column, bool underline);
     void setFontName(int row, int column, const QString& name);
+    void setBorder(int row, int column, CellSide side, const CellBorder& border);
     // Empties cells whose whole text is a marker ("**NAME") nobody filled.
     void clearMarkers();
 

@@ -766,7 +766,7 @@ void drawListSheet(lxw_workbook* book, Formats& formats, const ListTemplateDescr
     worksheet_set_header_opt(sheet, header.c_str(), &margin);
     worksheet_set_footer_opt(sheet, "&C&9&P / &N", &margin);
 
-    const std::uint32_t line = 0x595959;
+    const std::uint32_t line = kListLineColor;
     for (int c = 0; c < list.columnCount; ++c) {
         const ListColumn& column = list.columns[static_cast<std::size_t>(c)];
         const auto col = static_cast<lxw_col_t>(c);

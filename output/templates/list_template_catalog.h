@@ -38,6 +38,9 @@ struct ListTemplateDescription {
 // spreadsheet program and in the program's own printout alike.
 inline constexpr int kListRowsPerPage = 43;
 
+// The colour of the table's frame and rules.
+inline constexpr unsigned kListLineColor = 0x595959;
+
 namespace list_detail {
 using C = ListCell;
 }  // namespace list_detail

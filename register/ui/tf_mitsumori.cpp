@@ -15,6 +15,7 @@
 #include "estimate/model/mitsumori_list.h"
 #include "estimate/model/mitsumori_module.h"
 #include "output/lists/list_reports.h"
+#include "output/lists/ui/list_print_command.h"
 #include "output/lists/ui/list_workbook_command.h"
 #include "register/mitsumori_register_rules.h"
 #include "register/ui/tf_mitsumori_sql.h"
@@ -173,6 +174,8 @@ void TF_mitsumori::createActions()
     connect(A_CSV_OUT, &QAction::triggered, this, &TF_mitsumori::exportWithDialog);
     connect(A_EXCEL, &QAction::triggered, this,
             [this] { runListWorkbook(context_.window, this, ListKind::Estimates, CDS_Q_MITSUMORI); });
+    connect(A_P_ICHIRAN, &QAction::triggered, this,
+            [this] { runListPrint(context_.window, this, ListKind::Estimates, CDS_Q_MITSUMORI); });
     connect(A_CLOSE, &QAction::triggered, this, [this] {
         // Inside the main window the frame around the list is what closes.
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
@@ -369,6 +372,7 @@ void TF_mitsumori::afterChange()
     updateCountAndActions();
     A_INS_COPY->setEnabled(CDS_Q_MITSUMORI.isActive() && CDS_Q_MITSUMORI.rowCount() > 0);
     A_EXCEL->setEnabled(CDS_Q_MITSUMORI.isActive());
+    A_P_ICHIRAN->setEnabled(CDS_Q_MITSUMORI.isActive());
 }
 
 bool TF_mitsumori::runEditor(const QString& id, OpenMode mode, bool copy, const QString& sourceId,

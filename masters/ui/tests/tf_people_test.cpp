@@ -23,6 +23,9 @@
 #include "testsupport/nationwide_zip_file.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"
+#include "output/lists/ui/tf_label.h"
+#include "output/pages/page.h"
+#include "output/ui/tf_preview_vb.h"
 #include "output/xlsx/workbook.h"
 
 #include <QAction>
@@ -310,6 +313,61 @@ TEST_F(PeopleWindowTest, ExcelWritesTheShownListIntoTheChosenFileAndOpensIt)
     book.open(env.path(QStringLiteral("Documents/out/社員.xlsx")), env.path(QStringLiteral("r.xlsx")));
     EXPECT_EQ(book.readText(1, 1), QStringLiteral("佐藤"));
     EXPECT_EQ(book.readText(1, 2), QStringLiteral("退"));
+}
+
+// 一覧表 (F10) shows the list as the window narrows it in the preview; 宛名ラベル
+// (F11) asks for the label sheet and the range, then shows the labels of
+// every listed customer; the list stays on its row.
+TEST_F(PeopleWindowTest, ListAndLabelsOpenThePreviewOfTheShownList)
+{
+    addCustomer(QStringLiteral("0000000001"), QStringLiteral("1"), QStringLiteral("髙橋建設"), QStringLiteral("たかはし"));
+    addCustomer(QStringLiteral("0000000002"), QStringLiteral("2"), QStringLiteral("㈱パール"), QStringLiteral("ぱーる"));
+    addCustomer(QStringLiteral("0000000003"), QStringLiteral("3"), QStringLiteral("ハヤシ"), QStringLiteral("ハヤシ"));
+    lookup.Master_Open(db.connection);
+    auto customers = openWindow<TF_custmor>();
+    const auto texts = [&] {
+        const QList<TF_preview_vb*> previews = customers->findChildren<TF_preview_vb*>();
+        QStringList all;
+        if (previews.size() == 1) {
+            for (const pages::Page& page : previews[0]->pages())
+                for (const pages::TextBox& box : page.texts)
+                    all << box.text;
+            all << QString::number(previews[0]->pageCount()) + QStringLiteral(" pages");
+            previews[0]->close();
+            delete previews[0];
+        }
+        return all;
+    };
+    ReadingTabBar* tabs = customers->readingTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());   // は: ぱーる only
+    QTest::keyClick(customers->grid(), Qt::Key_F10);
+    const QStringList printed = texts();
+    EXPECT_TRUE(printed.contains(QStringLiteral("㈱パール")) && printed.contains(QStringLiteral("1 pages"))) << printed.join(u'|').toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("髙橋建設")));
+
+    QTest::keyClick(customers->grid(), Qt::Key_F6);
+    ASSERT_TRUE(customers->list().locate(QStringLiteral("CUST_ID"), QStringLiteral("0000000002")));
+    bool asked = false;
+    customers->execLabelDialog = [&](QDialog& dialog) {
+        auto& labels = static_cast<TF_label&>(dialog);
+        asked = labels.selectedButton()->isChecked();
+        QTest::mouseClick(labels.allButton(), Qt::LeftButton);
+        QTest::mouseClick(labels.okButton(), Qt::LeftButton);
+        return int(dialog.result());
+    };
+    QTest::keyClick(customers->grid(), Qt::Key_F11);
+    EXPECT_TRUE(asked);   // 選択している１件 first
+    const QString labels = texts().join(u'|');
+    for (const char* name : {"髙橋建設", "㈱パール", "ハヤシ"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(name))) << labels.toStdString();
+    EXPECT_EQ(customers->currentId(), QStringLiteral("0000000002"));
+
+    customers->execLabelDialog = [](QDialog& dialog) {
+        static_cast<TF_label&>(dialog).cancelButton()->click();
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(customers->grid(), Qt::Key_F11);
+    EXPECT_TRUE(customers->findChildren<TF_preview_vb*>().isEmpty());
 }
 
 TEST_F(PeopleWindowTest, DeletingACustomerAsksThenRemovesOnlyTheCustomer)

@@ -9,6 +9,7 @@
 #include "masters/gyosya.h"
 #include "materials/catalogue.h"
 #include "output/templates/list_template_catalog.h"
+#include "output/pages/page.h"
 #include "output/xlsx/workbook.h"
 #include "testsupport/libre_office.h"
 #include "testsupport/pdf_text.h"
@@ -298,6 +299,105 @@ TEST_F(ListWorkbookTest, LibreOfficeRecalculatesNothingAndPrintsFortyThreeRowsAP
             EXPECT_TRUE(pages[1].contains(QStringLiteral("C044")));
         }
     }
+}
+
+// A printed page read back: the row a text stands in (by its box's top) and
+// the table's lowest horizontal line, the one that closes it.
+struct PrintedPage {
+    explicit PrintedPage(const pages::Page& page) : page(page) {}
+    const pages::TextBox* text(const QString& wanted) const
+    {
+        for (const pages::TextBox& box : page.texts)
+            if (box.text == wanted)
+                return &box;
+        return nullptr;
+    }
+    pages::Line lowestLine() const
+    {
+        pages::Line lowest;
+        lowest.from = lowest.to = QPointF(0, -1);
+        for (const pages::Line& line : page.lines)
+            if (line.from.y() == line.to.y() && line.from.y() > lowest.from.y())
+                lowest = line;
+        return lowest;
+    }
+    const pages::Page& page;
+};
+
+std::vector<pages::Page> print(ListKind kind, ClientDataset& rows, const QString& programFolder,
+                               const QString& kingaku = QStringLiteral("税込み"))
+{
+    const ListDefinition& list = listDefinition(kind);
+    return listPages(list, rows, listTemplatePath(list, programFolder), kingaku);
+}
+
+// Printed lists: 43 records a page below the titles, the frame line (0.5 pt)
+// only under the last record of the printout, a full page before it ending
+// with a rule (0.25 pt); with no records the title row alone, closed.
+TEST_F(ListWorkbookTest, PrintedListsHoldFortyThreeRowsAPageAndCloseOnlyTheLastRecord)
+{
+    customers.load(QStringLiteral("CUST_CD"), QString(), QStringLiteral("全"));
+    const std::vector<pages::Page> empty = print(ListKind::Customers, customers.dataset(), programFolder());
+    ASSERT_EQ(empty.size(), 1u);
+    const PrintedPage none(empty[0]);
+    const pages::TextBox* title = none.text(QStringLiteral("顧客名"));
+    ASSERT_TRUE(title);
+    EXPECT_DOUBLE_EQ(none.lowestLine().from.y(), title->box.bottom());
+    EXPECT_DOUBLE_EQ(none.lowestLine().width, 0.5);
+    EXPECT_EQ(none.lowestLine().color, templates::kListLineColor);
+
+    addCustomers(44);
+    customers.dataset().setCurrentRow(9);
+    const std::vector<pages::Page> printed = print(ListKind::Customers, customers.dataset(), programFolder());
+    EXPECT_EQ(customers.dataset().value(QStringLiteral("CUST_CD")).toString(), QStringLiteral("C010"));
+    ASSERT_EQ(printed.size(), 2u);
+    const PrintedPage first(printed[0]), second(printed[1]);
+    ASSERT_TRUE(first.text(QStringLiteral("C001")) && first.text(QStringLiteral("C043")));
+    EXPECT_FALSE(first.text(QStringLiteral("C044")));
+    EXPECT_DOUBLE_EQ(first.text(QStringLiteral("C001"))->box.top(), first.text(QStringLiteral("顧客名"))->box.bottom());
+    EXPECT_DOUBLE_EQ(first.lowestLine().from.y(), first.text(QStringLiteral("C043"))->box.bottom());
+    EXPECT_DOUBLE_EQ(first.lowestLine().width, 0.25);
+    ASSERT_TRUE(second.text(QStringLiteral("顧客名")) && second.text(QStringLiteral("C044")));
+    EXPECT_DOUBLE_EQ(second.text(QStringLiteral("C044"))->box.top(), first.text(QStringLiteral("C001"))->box.top());
+    EXPECT_DOUBLE_EQ(second.lowestLine().from.y(), second.text(QStringLiteral("C044"))->box.bottom());
+    EXPECT_DOUBLE_EQ(second.lowestLine().width, 0.5);
+
+    // Frame left of column A and right of the last column, rules between.
+    const auto verticalAt = [&](double x) {
+        for (const pages::Line& line : printed[1].lines)
+            if (line.from.x() == line.to.x() && std::abs(line.from.x() - x) < 0.01
+                && line.from.y() >= second.text(QStringLiteral("C044"))->box.top() - 0.01)
+                return line.width;
+        return 0.0;
+    };
+    const QRectF code = second.text(QStringLiteral("C044"))->box;
+    const QRectF memo = second.text(QStringLiteral("備考 44"))->box;
+    EXPECT_DOUBLE_EQ(verticalAt(code.left()), 0.5);
+    EXPECT_DOUBLE_EQ(verticalAt(code.right()), 0.25);
+    EXPECT_DOUBLE_EQ(verticalAt(memo.right()), 0.5);
+}
+
+// The estimate register prints the shown rows with the memo on one line and
+// the amount the setting names.
+TEST_F(ListWorkbookTest, PrintedEstimatesPutTheMemoOnOneLineAndFollowTheAmountSetting)
+{
+    addEstimates(3);
+    estimates.setFilter([](const RowView& row) { return row.value(QStringLiteral("M_NO")).toString() != QStringLiteral("E2"); });
+    const auto texts = [&](const QString& kingaku) {
+        QStringList all;
+        const std::vector<pages::Page> printed = print(ListKind::Estimates, estimates, programFolder(), kingaku);
+        for (const pages::TextBox& box : printed.at(0).texts)
+            all << box.text.trimmed();
+        return all;
+    };
+    const QStringList taxed = texts(QStringLiteral("税込み"));
+    EXPECT_EQ(taxed.count(QStringLiteral("一行目二行目三行目")), 2);
+    EXPECT_TRUE(taxed.contains(QStringLiteral("3,300")) && taxed.contains(QStringLiteral("2026/04/03")));
+    EXPECT_FALSE(taxed.contains(QStringLiteral("E2")));
+    EXPECT_LT(taxed.indexOf(QStringLiteral("E1")), taxed.indexOf(QStringLiteral("E3")));
+    const QStringList untaxed = texts(QStringLiteral("税抜き"));
+    EXPECT_TRUE(untaxed.contains(QStringLiteral("3,000")));
+    EXPECT_FALSE(untaxed.contains(QStringLiteral("3,300")));
 }
 
 }  // namespace
