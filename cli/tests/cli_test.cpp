@@ -504,10 +504,28 @@ TEST(Cli, AddressLabelsAsPdf)
 
     const QString one = env.path(QStringLiteral("one.pdf"));
     EXPECT_EQ(labels(one, {QStringLiteral("--customer"), QStringLiteral("C05")}), QStringLiteral("pdf\t%1\t1\n").arg(one));
-    const std::vector<test::PdfWord> copies = words(one, QStringLiteral("100-0005"));
+    const std::vector<test::PdfWord> copies = words(one, QStringLiteral("東京都"));
     ASSERT_EQ(copies.size(), 12u);
     EXPECT_NEAR(copies[1].xMin - copies[0].xMin, 96 * mm, 0.05);
     EXPECT_NEAR(copies[2].yMin - copies[0].yMin, 45 * mm, 0.05);
+    // The postal code (OCR-B drawn as outlines where installed) is on the
+    // page above the address, and the file reads without complaint.
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+                                              QStringLiteral("-singlefile"), one});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    EXPECT_EQ(render.readAllStandardError(), QByteArray());
+    const QByteArray pgm = render.readAllStandardOutput();
+    QList<QByteArray> header = pgm.left(64).split('\n');
+    ASSERT_GE(header.size(), 3);
+    const QList<QByteArray> size = header[1].split(' ');
+    const int width = size.value(0).toInt();
+    const qsizetype pixels = header[0].size() + header[1].size() + header[2].size() + 3;
+    int ink = 0;
+    for (int y = int(copies[0].yMin - 5 * mm); y < int(copies[0].yMin); ++y)
+        for (int x = int(copies[0].xMin); x < int(copies[0].xMin + 30 * mm); ++x)
+            ink += quint8(pgm.at(pixels + qsizetype(y) * width + x)) < 128;
+    EXPECT_GT(ink, 20);
 
     const QString all = env.path(QStringLiteral("all.pdf"));
     EXPECT_EQ(labels(all, {}), QStringLiteral("pdf\t%1\t2\n").arg(all));
@@ -518,12 +536,11 @@ TEST(Cli, AddressLabelsAsPdf)
     EXPECT_NEAR(names[12].xMin, names[0].xMin, 0.05);
     EXPECT_NEAR(names[12].yMin, names[0].yMin, 0.05);
     EXPECT_NEAR(names[0].yMin, names[1].yMin, 0.05) << "the customer without postal code keeps its lines";
-    EXPECT_TRUE(words(all, QStringLiteral("100-00")).size() == 12u);
 
     layout(8);
     const QString whole = env.path(QStringLiteral("whole.pdf"));
     labels(whole, {QStringLiteral("--customer"), QStringLiteral("C05")});
-    const std::vector<test::PdfWord> higher = words(whole, QStringLiteral("100-0005"));
+    const std::vector<test::PdfWord> higher = words(whole, QStringLiteral("東京都"));
     ASSERT_EQ(higher.size(), 12u);
     EXPECT_NEAR(copies[0].yMin - higher[0].yMin, 0.5 * mm, 0.05);
     EXPECT_NEAR(copies[0].xMin, higher[0].xMin, 0.01);

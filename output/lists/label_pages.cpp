@@ -1,6 +1,7 @@
 #include "output/lists/label_pages.h"
 
 #include "output/pages/font_map.h"
+#include "output/pages/renderer.h"
 
 namespace molvik {
 namespace {
@@ -10,14 +11,21 @@ double points(double millimetres)
     return millimetres * 72 / 25.4;
 }
 
-QString familyOf(const QString& font)
+// The postal code's OCRB is Debian's OCR-B (fonts-ocr-b) where it is
+// installed, else IPAexGothic, whose digits are as plain. Cairo 1.16 writes
+// a broken PDF when it embeds that OCR-B, so its glyphs are drawn as
+// outlines.
+pages::Font fontOf(const QString& name)
 {
-    // Debian's OCR-B (fonts-ocr-b) is CFF OpenType, which cairo 1.16 cannot
-    // embed: the PDF came out without its fonts. The postal code prints in
-    // IPAexGothic, whose digits are as plain.
-    if (font == QLatin1String("OCRB"))
-        return QStringLiteral("IPAexGothic");
-    return pages::fontFamily(font);
+    pages::Font font;
+    if (name != QLatin1String("OCRB")) {
+        font.family = pages::fontFamily(name);
+        return font;
+    }
+    static const bool ocrB = pages::fontInstalled(QStringLiteral("OCR B"));
+    font.family = ocrB ? QStringLiteral("OCR B") : QStringLiteral("IPAexGothic");
+    font.outlines = ocrB;
+    return font;
 }
 
 }  // namespace
@@ -34,7 +42,7 @@ std::vector<pages::Page> labelPages(const LabelDocument& document)
                 box.box = QRectF(points(frame.left), points(line.top), points(frame.width), points(line.height));
                 box.clip = QRectF(points(frame.left), points(frame.top), points(frame.width), points(frame.height));
                 box.text = line.text;
-                box.font.family = familyOf(line.font);
+                box.font = fontOf(line.font);
                 box.font.size = line.points;
                 box.vertical = pages::VAlign::Center;
                 box.padding = 0;

@@ -29,6 +29,9 @@ struct Font {
     bool italic = false;
     bool underline = false;
     Rgb color = kBlack;
+    // Glyphs drawn as filled outlines instead of text: for a font that PDF
+    // files cannot embed (such text is not in the PDF's text layer).
+    bool outlines = false;
     bool operator==(const Font&) const = default;
 };
 

@@ -179,7 +179,12 @@ void drawText(cairo_t* cr, PangoContext* context, const TextBox& t)
     cairo_clip(cr);
     setColor(cr, t.font.color);
     cairo_move_to(cr, x - double(logical.x) / PANGO_SCALE, y - double(logical.y) / PANGO_SCALE);
-    pango_cairo_show_layout(cr, layout.get());
+    if (t.font.outlines) {
+        pango_cairo_layout_path(cr, layout.get());
+        cairo_fill(cr);
+    } else {
+        pango_cairo_show_layout(cr, layout.get());
+    }
     cairo_restore(cr);
 }
 
@@ -211,6 +216,18 @@ double digitWidth(const Font& font)
         widest = std::max(widest, double(logical.width) / PANGO_SCALE);
     }
     return widest;
+}
+
+bool fontInstalled(const QString& family)
+{
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i)
+        found = family.compare(QString::fromUtf8(pango_font_family_get_name(families[i])), Qt::CaseInsensitive) == 0;
+    g_free(families);
+    return found;
 }
 
 void drawPage(cairo_t* cr, const Page& page)

@@ -24,6 +24,9 @@ void drawPageInto(unsigned char* pixels, int width, int height, int bytesPerLine
 // widths count in.
 double digitWidth(const Font& font);
 
+// Whether fontconfig knows a font family of this name.
+bool fontInstalled(const QString& family);
+
 // Called after each page written; returning false stops the output.
 using PageProgress = std::function<bool(int done, int total)>;
 
