@@ -68,7 +68,7 @@ private:
     void writeGroup(const MitsumoriNode* parent);
     void writeLine(RowId row);
     void writeSummaryRows();
-    void summaryRow(const QString& label, const char* quoted, const char* budget, const char* rate, const char* profit);
+    void summaryRow(const SummaryRow& row);
 
     const EstimateFormat& f_;
     const LineFields& lf_;
@@ -275,39 +275,25 @@ void Run::writeLine(RowId row)
     text(Item::Tekiyo, lineText(row, lf_.TEKIYO));
 }
 
-void Run::summaryRow(const QString& label, const char* quoted, const char* budget, const char* rate, const char* profit)
+void Run::summaryRow(const SummaryRow& row)
 {
     nextRow();
-    text(Item::Komoku, label);
+    text(Item::Komoku, row.label);
     centre(Item::Komoku);
-    number(Item::MKei, headerMoney(QLatin1String(quoted)));
-    if (budget)
-        number(Item::NetKei, headerMoney(QLatin1String(budget)));
-    if (rate)
-        number(Item::RiekiRitsu, headerMoney(QLatin1String(rate)));
-    if (profit)
-        number(Item::Rieki, headerMoney(QLatin1String(profit)));
+    number(Item::MKei, headerMoney(row.quoted));
+    if (!row.budget.isEmpty())
+        number(Item::NetKei, headerMoney(row.budget));
+    if (!row.rate.isEmpty())
+        number(Item::RiekiRitsu, headerMoney(row.rate));
+    if (!row.profit.isEmpty())
+        number(Item::Rieki, headerMoney(row.profit));
     ++counter_;
 }
 
-// The same rows, on the same conditions, as the workbook's summary.
 void Run::writeSummaryRows()
 {
-    const bool discounts = f_.outputs(Item::MKei);
-    const auto present = [&](const char* field) { return !headerMoney(QLatin1String(field)).isNull(); };
-    if (discounts && present("M_BE_NEBIKI"))
-        summaryRow(QStringLiteral("[値　　　引]"), "M_BE_NEBIKI", nullptr, nullptr, nullptr);
-    if (present("M_KEI"))
-        summaryRow(formulas::kTotalLabel, "M_KEI", "NET_KEI1", "KEI_RIEKI_RITSU1", "KEI_RIEKI1");
-    if (!f_.taxFlg)
-        return;
-    if (present("M_TAX"))
-        summaryRow(QStringLiteral("[消　費　税]"), "M_TAX", "NET_TAX1", nullptr, nullptr);
-    if (discounts && present("M_AF_NEBIKI"))
-        summaryRow(QStringLiteral("[値　　　引]"), "M_AF_NEBIKI", nullptr, nullptr, nullptr);
-    if (present("M_KEI_KOMI"))
-        summaryRow(QStringLiteral("[税込み合計]"), "M_KEI_KOMI", "NET_KEI_KOMI1", "KEI_KOMI_RIEKI_RITSU1",
-                   "KEI_KOMI_RIEKI1");
+    for (const SummaryRow& row : summaryRows(*this, f_.outputs(Item::MKei), f_.taxFlg))
+        summaryRow(row);
 }
 
 }  // namespace

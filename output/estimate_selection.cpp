@@ -3,6 +3,7 @@
 #include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/company.h"
+#include "output/formulas.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -243,6 +244,29 @@ std::vector<CoverValue> coverValues(const MitsumoriWorkingSet& ws, const ClientD
         coverValue(QStringLiteral("**FURIKOMISAKI%1").arg(i), companyText(QStringLiteral("FURIKOMISAKI%1").arg(i)));
     text("**TOUROKU_NO", companyRegistrationNumber(company));
     return values;
+}
+
+std::vector<SummaryRow> summaryRows(const EstimateValues& values, bool discounts, bool tax)
+{
+    const QString discount = QStringLiteral("[値　　　引]");
+    const std::vector<SummaryRow> all = {
+        {SummaryKind::DiscountBeforeTax, discount, QStringLiteral("M_BE_NEBIKI"), {}, {}, {}},
+        {SummaryKind::Total, formulas::kTotalLabel, QStringLiteral("M_KEI"), QStringLiteral("NET_KEI1"),
+         QStringLiteral("KEI_RIEKI_RITSU1"), QStringLiteral("KEI_RIEKI1")},
+        {SummaryKind::Tax, QStringLiteral("[消　費　税]"), QStringLiteral("M_TAX"), QStringLiteral("NET_TAX1"), {}, {}},
+        {SummaryKind::DiscountAfterTax, discount, QStringLiteral("M_AF_NEBIKI"), {}, {}, {}},
+        {SummaryKind::TotalWithTax, QStringLiteral("[税込み合計]"), QStringLiteral("M_KEI_KOMI"),
+         QStringLiteral("NET_KEI_KOMI1"), QStringLiteral("KEI_KOMI_RIEKI_RITSU1"), QStringLiteral("KEI_KOMI_RIEKI1")},
+    };
+    std::vector<SummaryRow> rows;
+    for (const SummaryRow& row : all) {
+        const bool isDiscount = row.kind == SummaryKind::DiscountBeforeTax || row.kind == SummaryKind::DiscountAfterTax;
+        const bool needsTax = row.kind != SummaryKind::DiscountBeforeTax && row.kind != SummaryKind::Total;
+        if ((isDiscount && !discounts) || (needsTax && !tax) || values.headerMoney(row.quoted).isNull())
+            continue;
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace molvik

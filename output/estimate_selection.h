@@ -62,6 +62,22 @@ private:
     const LineFields& lf_;
 };
 
+// The rows below the top-level breakdown that sum the estimate up.
+enum class SummaryKind { DiscountBeforeTax, Total, Tax, DiscountAfterTax, TotalWithTax };
+struct SummaryRow {
+    SummaryKind kind;
+    QString label;   // in the item column: "[合　　　計]"
+    // The header fields of its quoted and budget amounts, profit rate and
+    // profit; empty where the row has none.
+    QString quoted, budget, rate, profit;
+};
+
+// The summary rows in their order, each only when its quoted amount is set:
+// the discounts only where `discounts` (the format prints the quoted
+// amount), the tax, the discount after tax and the total with tax only
+// where `tax` (the format prints tax).
+std::vector<SummaryRow> summaryRows(const EstimateValues& values, bool discounts, bool tax);
+
 // The labels of a group's parent and its ancestors from the top, joined by
 // " - " as the editor shows them.
 QString groupBreadcrumb(const MitsumoriNode* parent);

@@ -711,13 +711,9 @@ void Writer::summaryRow(const QString& label)
 void Writer::writeSummaryRows()
 {
     const QString m = letter(Item::MKei), nk = letter(Item::NetKei), k = letter(Item::Komoku);
-    const auto finish = [&]() {
-        ++counter_;
-        ++rowsOfGroup_;
-    };
     // Both sums leave out the subtotal and total rows (the group's own 合計
     // lines and, for the tax-included sum, the "[合　　　計]" row above it).
-    const auto totals = [&](bool taxIncluded, const char* rate, const char* profit) {
+    const auto totals = [&](const SummaryRow& row) {
         const std::vector<Span> spans = topLevelSpans();
         const int r = excelRow();
         const auto sum = [&](Item item, const Money& cached) {
@@ -726,64 +722,56 @@ void Writer::writeSummaryRows()
             else
                 formula(item, formulas::sumWithoutSubtotals(letter(item), k, spans, true), cached);
         };
-        sum(Item::MKei, headerMoney(taxIncluded ? QStringLiteral("M_KEI_KOMI") : QStringLiteral("M_KEI")));
-        sum(Item::NetKei, headerMoney(taxIncluded ? QStringLiteral("NET_KEI_KOMI1") : QStringLiteral("NET_KEI1")));
-        writeProfit(Item::RiekiRitsu, headerMoney(QLatin1String(rate)), formulas::profitRate(m, nk, r), true);
-        writeProfit(Item::Rieki, headerMoney(QLatin1String(profit)), formulas::profit(m, nk, r), true);
+        sum(Item::MKei, headerMoney(row.quoted));
+        sum(Item::NetKei, headerMoney(row.budget));
+        writeProfit(Item::RiekiRitsu, headerMoney(row.rate), formulas::profitRate(m, nk, r), true);
+        writeProfit(Item::Rieki, headerMoney(row.profit), formulas::profit(m, nk, r), true);
     };
 
+    const auto cover = [&](const char* marker, Item item, const QString& field) {
+        linkCover(QString::fromLatin1(marker), item, headerMoney(field));
+    };
     // A discount lowers the quoted amount only: a format without that column
     // (the budget forms) has nothing to show on its row.
-    const bool discounts = outputs(Item::MKei);
-    if (discounts && !headerMoney(QStringLiteral("M_BE_NEBIKI")).isNull()) {
-        summaryRow(QStringLiteral("[値　　　引]"));
-        plain(Item::MKei, headerMoney(QStringLiteral("M_BE_NEBIKI")), kDiscountColor);
-        finish();
-    }
-    if (!headerMoney(QStringLiteral("M_KEI")).isNull()) {
-        summaryRow(formulas::kTotalLabel);
-        totals(false, "KEI_RIEKI_RITSU1", "KEI_RIEKI1");
-        if (f_.taxFlg) {
-            linkCover(QStringLiteral("**M_NUKI"), Item::MKei, headerMoney(QStringLiteral("M_KEI")));
-            linkCover(QStringLiteral("**Y_NUKI"), Item::NetKei, headerMoney(QStringLiteral("NET_KEI1")));
-            linkCover(QStringLiteral("**RIEKI_NUKI"), Item::Rieki, headerMoney(QStringLiteral("KEI_RIEKI1")));
-            linkCover(QStringLiteral("**RIEKI_RITSU_NUKI"), Item::RiekiRitsu, headerMoney(QStringLiteral("KEI_RIEKI_RITSU1")));
-        } else {
-            linkCover(QStringLiteral("**M_KEI"), Item::MKei, headerMoney(QStringLiteral("M_KEI")));
-            linkCover(QStringLiteral("**Y_KEI"), Item::NetKei, headerMoney(QStringLiteral("NET_KEI1")));
-            linkCover(QStringLiteral("**RIEKI"), Item::Rieki, headerMoney(QStringLiteral("KEI_RIEKI1")));
-            linkCover(QStringLiteral("**RIEKI_RITSU"), Item::RiekiRitsu, headerMoney(QStringLiteral("KEI_RIEKI_RITSU1")));
+    for (const SummaryRow& row : summaryRows(*this, outputs(Item::MKei), f_.taxFlg)) {
+        summaryRow(row.label);
+        switch (row.kind) {
+        case SummaryKind::DiscountBeforeTax:
+            plain(Item::MKei, headerMoney(row.quoted), kDiscountColor);
+            break;
+        case SummaryKind::Total:
+            totals(row);
+            // With tax printed the cover's totals are the tax-included ones.
+            cover(f_.taxFlg ? "**M_NUKI" : "**M_KEI", Item::MKei, row.quoted);
+            cover(f_.taxFlg ? "**Y_NUKI" : "**Y_KEI", Item::NetKei, row.budget);
+            cover(f_.taxFlg ? "**RIEKI_NUKI" : "**RIEKI", Item::Rieki, row.profit);
+            cover(f_.taxFlg ? "**RIEKI_RITSU_NUKI" : "**RIEKI_RITSU", Item::RiekiRitsu, row.rate);
+            break;
+        case SummaryKind::Tax: {
+            const QString taxKubun = headerText(QStringLiteral("TAX_KUBUN"));
+            const QString rate = headerMoney(QStringLiteral("TAX_RITSU")).orZero().toString();
+            const int p = excelRow() - 1;
+            formula(Item::MKei, formulas::tax(taxKubun, m, p, rate), headerMoney(row.quoted));
+            if (!headerMoney(row.budget).isNull())
+                formula(Item::NetKei, formulas::tax(taxKubun, nk, p, rate), headerMoney(row.budget));
+            cover("**M_TAX", Item::MKei, row.quoted);
+            cover("**Y_TAX", Item::NetKei, row.budget);
+            break;
         }
-        finish();
-    }
-    if (!f_.taxFlg)
-        return;
-    if (!headerMoney(QStringLiteral("M_TAX")).isNull()) {
-        summaryRow(QStringLiteral("[消　費　税]"));
-        const QString taxKubun = headerText(QStringLiteral("TAX_KUBUN"));
-        const QString rate = headerMoney(QStringLiteral("TAX_RITSU")).orZero().toString();
-        const int p = excelRow() - 1;
-        formula(Item::MKei, formulas::tax(taxKubun, m, p, rate), headerMoney(QStringLiteral("M_TAX")));
-        if (!headerMoney(QStringLiteral("NET_TAX1")).isNull())
-            formula(Item::NetKei, formulas::tax(taxKubun, nk, p, rate), headerMoney(QStringLiteral("NET_TAX1")));
-        linkCover(QStringLiteral("**M_TAX"), Item::MKei, headerMoney(QStringLiteral("M_TAX")));
-        linkCover(QStringLiteral("**Y_TAX"), Item::NetKei, headerMoney(QStringLiteral("NET_TAX1")));
-        finish();
-    }
-    if (discounts && !headerMoney(QStringLiteral("M_AF_NEBIKI")).isNull()) {
-        summaryRow(QStringLiteral("[値　　　引]"));
-        plain(Item::MKei, headerMoney(QStringLiteral("M_AF_NEBIKI")), kDiscountColor);
-        linkCover(QStringLiteral("**M_AF_NEBIKI"), Item::MKei, headerMoney(QStringLiteral("M_AF_NEBIKI")));
-        finish();
-    }
-    if (!headerMoney(QStringLiteral("M_KEI_KOMI")).isNull()) {
-        summaryRow(QStringLiteral("[税込み合計]"));
-        totals(true, "KEI_KOMI_RIEKI_RITSU1", "KEI_KOMI_RIEKI1");
-        linkCover(QStringLiteral("**M_KEI"), Item::MKei, headerMoney(QStringLiteral("M_KEI_KOMI")));
-        linkCover(QStringLiteral("**Y_KEI"), Item::NetKei, headerMoney(QStringLiteral("NET_KEI_KOMI1")));
-        linkCover(QStringLiteral("**RIEKI"), Item::Rieki, headerMoney(QStringLiteral("KEI_KOMI_RIEKI1")));
-        linkCover(QStringLiteral("**RIEKI_RITSU"), Item::RiekiRitsu, headerMoney(QStringLiteral("KEI_KOMI_RIEKI_RITSU1")));
-        finish();
+        case SummaryKind::DiscountAfterTax:
+            plain(Item::MKei, headerMoney(row.quoted), kDiscountColor);
+            cover("**M_AF_NEBIKI", Item::MKei, row.quoted);
+            break;
+        case SummaryKind::TotalWithTax:
+            totals(row);
+            cover("**M_KEI", Item::MKei, row.quoted);
+            cover("**Y_KEI", Item::NetKei, row.budget);
+            cover("**RIEKI", Item::Rieki, row.profit);
+            cover("**RIEKI_RITSU", Item::RiekiRitsu, row.rate);
+            break;
+        }
+        ++counter_;
+        ++rowsOfGroup_;
     }
 }
 
