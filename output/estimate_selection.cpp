@@ -33,38 +33,23 @@ QString EstimateValues::companyText(const QString& name) const
     return field < 0 || company_.rowCount() == 0 ? QString() : company_.valueAt(0, field).toString();
 }
 
-QVariant EstimateValues::line(RowId row, int field) const
+QVariant LineValues::line(RowId row, int field) const
 {
     return ws_.CDS_MITSUMORI_SUB.valueOf(row, field);
 }
 
-Money EstimateValues::lineMoney(RowId row, int field) const
+Money LineValues::lineMoney(RowId row, int field) const
 {
     return moneyOf(line(row, field));
 }
 
-QString EstimateValues::lineText(RowId row, int field) const
-{
-    return line(row, field).toString();
-}
-
-QVariant EstimateSelection::line(RowId row, int field) const
-{
-    return ws_.CDS_MITSUMORI_SUB.valueOf(row, field);
-}
-
-Money EstimateSelection::lineMoney(RowId row, int field) const
-{
-    return moneyOf(line(row, field));
-}
-
-QString EstimateSelection::lineText(RowId row, int field) const
+QString LineValues::lineText(RowId row, int field) const
 {
     return line(row, field).toString();
 }
 
 EstimateSelection::EstimateSelection(const MitsumoriWorkingSet& workingSet, const EstimateFormat& format)
-    : ws_(workingSet), f_(format), lf_(workingSet.lineFields())
+    : LineValues(workingSet), f_(format), lf_(workingSet.lineFields())
 {
 }
 

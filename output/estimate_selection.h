@@ -16,12 +16,25 @@ class MitsumoriWorkingSet;
 struct LineFields;
 struct RowId;
 
+// The values of an estimate's breakdown lines.
+class LineValues {
+public:
+    explicit LineValues(const MitsumoriWorkingSet& workingSet) : ws_(workingSet) {}
+
+    QVariant line(RowId row, int field) const;
+    Money lineMoney(RowId row, int field) const;
+    QString lineText(RowId row, int field) const;
+
+protected:
+    const MitsumoriWorkingSet& ws_;
+};
+
 // The values an estimate output reads: the header's, the own company's
 // (`company`, one row) and the breakdown lines'.
-class EstimateValues {
+class EstimateValues : public LineValues {
 public:
     EstimateValues(const MitsumoriWorkingSet& workingSet, const ClientDataset& company)
-        : ws_(workingSet), company_(company)
+        : LineValues(workingSet), company_(company)
     {
     }
 
@@ -29,19 +42,15 @@ public:
     QString headerText(const QString& name) const { return header(name).toString(); }
     Money headerMoney(const QString& name) const;
     QString companyText(const QString& name) const;
-    QVariant line(RowId row, int field) const;
-    Money lineMoney(RowId row, int field) const;
-    QString lineText(RowId row, int field) const;
 
 protected:
-    const MitsumoriWorkingSet& ws_;
     const ClientDataset& company_;
 };
 
 // What an estimate output prints, by the format's rules: the groups of
 // breakdown lines (nullptr stands for the top level) and each group's lines.
 // The workbook and the printed pages both go by it.
-class EstimateSelection {
+class EstimateSelection : private LineValues {
 public:
     EstimateSelection(const MitsumoriWorkingSet& workingSet, const EstimateFormat& format);
 
@@ -53,11 +62,7 @@ public:
 private:
     bool netAmountsMissing(const MitsumoriNode* parent) const;
     bool keepWithoutNetFlag(RowId row) const;
-    QVariant line(RowId row, int field) const;
-    Money lineMoney(RowId row, int field) const;
-    QString lineText(RowId row, int field) const;
 
-    const MitsumoriWorkingSet& ws_;
     const EstimateFormat& f_;
     const LineFields& lf_;
 };
