@@ -2,6 +2,7 @@
 
 #include "common/cp932.h"
 #include "db/dataset.h"
+#include "db/text_condition.h"
 
 #include <QStringList>
 
@@ -57,31 +58,21 @@ bool ZipConditions::matches(const QString& rowCode, const QString& rowPrefecture
 
 ZipSearchQuery zipSearchQuery(const ZipConditions& conditions)
 {
-    struct Test {
-        const char* column;
-        int bytes;   // the column's length in CP932 bytes
-        const QString& text;
-    };
-    const Test tests[] = {{"ZIPCODE", 16, conditions.code},
-                          {"TODOUHUKEN", 16, conditions.prefecture},
-                          {"SIKUTYOUSON", 40, conditions.city},
-                          {"TYOUIKI", 80, conditions.town}};
+    const std::pair<const char*, const QString&> tests[] = {{"ZIPCODE", conditions.code},
+                                                           {"TODOUHUKEN", conditions.prefecture},
+                                                           {"SIKUTYOUSON", conditions.city},
+                                                           {"TYOUIKI", conditions.town}};
     ZipSearchQuery query;
     QStringList where;
-    for (const Test& test : tests) {
-        if (test.text.isEmpty())
+    for (const auto& [column, text] : tests) {
+        if (text.isEmpty())
             continue;
-        const QByteArray bytes = cp932::encode(test.text);
-        where << QStringLiteral("POSITION(CAST(? AS VARCHAR(%1) CHARACTER SET OCTETS) IN "
-                                "CAST(%2 AS VARCHAR(%3) CHARACTER SET OCTETS)) > 0")
-                     .arg(bytes.size())
-                     .arg(QLatin1String(test.column))
-                     .arg(test.bytes);
-        query.params << bytes;
+        cp932::encode(text);   // refuses what no stored address can hold
+        where << TextCondition(QLatin1String(column), TextMatch::Contains, text).sql(query.params);
     }
     query.sql = QStringLiteral("SELECT * FROM T_ZIP");
     if (!where.isEmpty())
-        query.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        query.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral("AND "));
     return query;
 }
 
