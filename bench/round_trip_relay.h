@@ -26,13 +26,14 @@ public:
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = loopback(0);
         if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listener_, 8) != 0)
+            || ::listen(listener_, 8) != 0 || ::pipe(wake_) != 0) {
+            if (listener_ >= 0)
+                ::close(listener_);
             throw std::runtime_error("relay: cannot listen");
+        }
         socklen_t length = sizeof address;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
-        if (::pipe(wake_) != 0)
-            throw std::runtime_error("relay: no pipe");
         thread_ = std::thread([this] { run(); });
     }
     ~RoundTripRelay()
@@ -69,7 +70,9 @@ private:
         return address;
     }
 
-    // Moves what `from` has to `to`; false when the connection ended.
+    // Moves what `from` has to `to`; false when the connection ended. The
+    // sends block: Firebird's client and server take turns, so neither
+    // side is sending while the relay waits on the other.
     static bool pass(int from, int to)
     {
         char buffer[65536];
@@ -97,16 +100,15 @@ private:
                 continue;
             if (watched[0].revents)
                 return;
-            if (watched[1].revents & POLLIN)
-                accept();
-            for (size_t i = 0; i < pairs_.size(); ++i) {
+            // Only the pairs `watched` was made from.
+            for (size_t i = 0; 2 * i + 3 < watched.size(); ++i) {
                 Pair& pair = pairs_[i];
                 bool open = true;
                 if (watched[2 + 2 * i].revents) {
-                    if (pair.answered)
+                    open = pass(pair.client, pair.server);
+                    if (open && pair.answered)
                         ++roundTrips_;
                     pair.answered = false;
-                    open = pass(pair.client, pair.server);
                 }
                 if (open && watched[3 + 2 * i].revents) {
                     pair.answered = true;
@@ -119,6 +121,8 @@ private:
                 }
             }
             std::erase_if(pairs_, [](const Pair& pair) { return pair.client < 0; });
+            if (watched[1].revents & POLLIN)
+                accept();
         }
     }
 

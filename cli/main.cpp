@@ -271,7 +271,7 @@ const std::map<QString, Command>& commands()
                                     masterList("vendor")}},
         {QStringLiteral("import"), {"import KIND FILE --map  CSV import of materials, customers or employees", import}},
         {QStringLiteral("labels"), {"labels --pdf FILE       address labels as a PDF file (--customer CODE: a page of one)", labels}},
-        {QStringLiteral("list"), {"list KIND --xlsx|--pdf FILE   the list workbook (customers, employees, estimates, materials) or the printed list as a PDF", list}},
+        {QStringLiteral("list"), {"list KIND [--xlsx FILE] [--pdf FILE]   the list workbook (customers, employees, estimates, materials), the printed list as a PDF", list}},
     };
     return table;
 }

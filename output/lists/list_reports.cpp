@@ -171,8 +171,10 @@ std::vector<pages::Page> listPages(const ListDefinition& list, ClientDataset& ro
 
     const DatasetWalk walk(rows, list.keyField);
     pages::SheetReport report(templatePath);
-    // Every record's cells get the same borders, so the model row gets them
-    // once a page and each record's row copies it.
+    // Every record is ruled and the table framed whatever the template's
+    // model row shows (a user may have changed it). The borders are the same
+    // for every record, so the model row gets them once a page and each
+    // record's row copies it.
     const auto beginPage = [&](int records) {
         report.beginPage(list.sheetName);
         for (int column = 0; column <= lastColumn; ++column) {

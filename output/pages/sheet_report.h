@@ -10,13 +10,6 @@
 
 namespace molvik::pages {
 
-// Pages begun from the sheets of one template workbook (.xlsx; .xls through
-// LibreOffice's converter): each page is a fresh copy of its sheet's print
-// area (or used range) with the sheet's page settings, written cell by cell
-// and laid out on paper as the spreadsheet would print it: column widths,
-// row heights, merged cells, fonts, borders, fills, number formats,
-// pictures, scaling, margins, centring and the header and footer (whose
-// page numbers count the report's pages). Rows and columns are zero-based.
 // One side of a cell's border as written by a report.
 enum class CellSide { Left, Right, Top, Bottom };
 struct CellBorder {
@@ -25,6 +18,13 @@ struct CellBorder {
     Rgb color = kBlack;
 };
 
+// Pages begun from the sheets of one template workbook (.xlsx; .xls through
+// LibreOffice's converter): each page is a fresh copy of its sheet's print
+// area (or used range) with the sheet's page settings, written cell by cell
+// and laid out on paper as the spreadsheet would print it: column widths,
+// row heights, merged cells, fonts, borders, fills, number formats,
+// pictures, scaling, margins, centring and the header and footer (whose
+// page numbers count the report's pages). Rows and columns are zero-based.
 class SheetReport {
 public:
     // Throws Error when the file cannot be read.
