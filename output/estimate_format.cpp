@@ -1,5 +1,6 @@
 #include "output/estimate_format.h"
 
+#include "common/error.h"
 #include "common/file_name.h"
 #include "db/dataset.h"
 
@@ -102,6 +103,15 @@ int EstimateFormat::rowOfId(const ClientDataset& formats, int formatId)
         if (formats.valueAt(row, id).toInt() == formatId)
             return row;
     return -1;
+}
+
+EstimateFormat EstimateFormat::forOutput(const ClientDataset& formats, std::optional<int> formatId)
+{
+    const int row = formatId ? rowOfId(formats, *formatId) : selectedRow(formats);
+    if (row < 0)
+        throw Error(formatId ? QStringLiteral("書式 %1 がありません。").arg(*formatId)
+                             : QStringLiteral("書式が登録されていません。"));
+    return fromRow(formats, row);
 }
 
 QString EstimateFormat::defaultFileName(const QString& mNo, const QString& kojiName, const QString& extension) const

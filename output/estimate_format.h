@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace molvik {
 
@@ -62,6 +63,9 @@ struct EstimateFormat {
     static int selectedRow(const ClientDataset& formats);
     // -1 when no row has the id.
     static int rowOfId(const ClientDataset& formats, int formatId);
+    // The format with that id, else the selected one; throws Error naming
+    // the id that is missing, or saying there are no formats.
+    static EstimateFormat forOutput(const ClientDataset& formats, std::optional<int> formatId);
 
     // FORMAT_NAME + " No" + M_NO, or FORMAT_NAME + " " + KOJI_NAME, then
     // `extension`; characters no file name may hold become "_".

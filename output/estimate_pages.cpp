@@ -327,13 +327,9 @@ QString EstimatePages::defaultFileName() const
 int writeEstimatePdf(MitsumoriModule& module, const TDM_db_lookup& lookup, const QString& mId,
                      const QString& outputPath, std::optional<int> formatId)
 {
-    const ClientDataset& formats = lookup.CDS_T_FORMAT;
-    const int row = formatId ? EstimateFormat::rowOfId(formats, *formatId) : EstimateFormat::selectedRow(formats);
-    if (row < 0)
-        throw Error(formatId ? QStringLiteral("書式 %1 がありません。").arg(*formatId)
-                             : QStringLiteral("書式が登録されていません。"));
+    const EstimateFormat format = EstimateFormat::forOutput(lookup.CDS_T_FORMAT, formatId);
     module.records.open(mId, OpenMode::Modify);
-    const EstimatePages estimate(module.workingSet, lookup.CDS_T_KAISYA, EstimateFormat::fromRow(formats, row));
+    const EstimatePages estimate(module.workingSet, lookup.CDS_T_KAISYA, format);
     const std::vector<pages::Page> pages = estimate.build();
     pages::writePdf(pages, outputPath, estimate.title());
     return int(pages.size());

@@ -946,14 +946,9 @@ void EstimateWorkbook::write(const QString& outputPath) const
 void writeEstimateWorkbook(MitsumoriModule& module, const TDM_db_lookup& lookup, const QString& mId,
                            const QString& outputPath, std::optional<int> formatId, int linkColor)
 {
-    const ClientDataset& formats = lookup.CDS_T_FORMAT;
-    const int row = formatId ? EstimateFormat::rowOfId(formats, *formatId) : EstimateFormat::selectedRow(formats);
-    if (row < 0)
-        throw Error(formatId ? QStringLiteral("書式 %1 がありません。").arg(*formatId)
-                             : QStringLiteral("書式が登録されていません。"));
+    const EstimateFormat format = EstimateFormat::forOutput(lookup.CDS_T_FORMAT, formatId);
     module.records.open(mId, OpenMode::Modify);
-    EstimateWorkbook(module.workingSet, lookup.CDS_T_KAISYA, EstimateFormat::fromRow(formats, row), linkColor)
-        .write(outputPath);
+    EstimateWorkbook(module.workingSet, lookup.CDS_T_KAISYA, format, linkColor).write(outputPath);
 }
 
 }  // namespace molvik

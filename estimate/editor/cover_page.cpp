@@ -304,10 +304,8 @@ void CoverPage::chooseCustomer()
     TF_cust_list list(
         context_.window, connection, context_.zip,
         [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_CUSTMOR); }, this);
-    if (!list.load())
+    if (!list.loadAt(textOf(header_.value(QStringLiteral("CUST_NAME")))))
         return;
-    if (!list.moveToName(textOf(header_.value(QStringLiteral("CUST_NAME")))) && list.dataset().rowCount() > 0)
-        list.dataset().setCurrentRow(0);
     list.exec();
     if (!list.chosen())
         return;

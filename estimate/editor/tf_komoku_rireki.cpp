@@ -8,6 +8,7 @@
 #include "estimate/model/item_history.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/wait_cursor.h"
+#include "masters/ui/list_columns.h"
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"
 
@@ -52,25 +53,19 @@ bool isEstimateColumn(const QString& field)
     return field == QLatin1String("M_DATE") || field == QLatin1String("M_NO") || field == QLatin1String("KOJI_NAME");
 }
 
-GridColumn column(const char* field, const char* title, int width, const char* display = "")
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.displayFormat = QLatin1String(display);
-    c.readOnly = true;
-    return c;
-}
-
 std::vector<GridColumn> designedColumns()
 {
-    return {column("KOMOKU_NAME", "項目", 145),       column("SHIYO", "規格・摘要", 124),
-            column("M_SU", "見積;数量", 50, ",0.####"), column("NET_SU1", "実行;数量", 50, ",0.####"),
-            column("TANI", "単位", 40),               column("M_TANKA", "見積単価", 70, ",0.##"),
-            column("NET_TANKA1", "実行単価", 70, ",0.##"), column("TEKIYO", "備考", 150),
-            column("M_DATE", "見積日", 80, "yyyy/MM/dd"), column("M_NO", "見積No", 60),
-            column("KOJI_NAME", "工事名", 200)};
+    return {listColumn("KOMOKU_NAME", "項目", 145),
+            listColumn("SHIYO", "規格・摘要", 124),
+            listColumn("M_SU", "見積;数量", 50, {}, ",0.####"),
+            listColumn("NET_SU1", "実行;数量", 50, {}, ",0.####"),
+            listColumn("TANI", "単位", 40),
+            listColumn("M_TANKA", "見積単価", 70, {}, ",0.##"),
+            listColumn("NET_TANKA1", "実行単価", 70, {}, ",0.##"),
+            listColumn("TEKIYO", "備考", 150),
+            listColumn("M_DATE", "見積日", 80, {}, "yyyy/MM/dd"),
+            listColumn("M_NO", "見積No", 60),
+            listColumn("KOJI_NAME", "工事名", 200)};
 }
 
 // The title a question names a column by.

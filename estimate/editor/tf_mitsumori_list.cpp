@@ -6,6 +6,7 @@
 #include "estimate/model/mitsumori_list.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/tf_calendar.h"
+#include "masters/ui/list_columns.h"
 #include "masters/ui/tf_cust_list.h"
 #include "settings/settings_record.h"
 
@@ -18,22 +19,6 @@
 #include <QRegularExpressionValidator>
 
 namespace molvik {
-namespace {
-
-GridColumn column(const char* field, const char* title, int width, const char* display = "", bool centred = false)
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.displayFormat = QLatin1String(display);
-    c.readOnly = true;
-    if (centred)
-        c.alignment = Qt::AlignCenter;
-    return c;
-}
-
-}  // namespace
 
 TF_mitsumori_list::TF_mitsumori_list(const WindowContext& context, Connection& connection, ZipDatabase zip, TDM_db_lookup& lookup,
                                      QWidget* parent)
@@ -85,10 +70,11 @@ TF_mitsumori_list::TF_mitsumori_list(const WindowContext& context, Connection& c
     addAboveGrid(bar);
 
     setUpGrid(CDS_MITSUMORI_LIST,
-              {column("M_NO", "見積No", 60, "", true), column("M_DATE", "見積日", 80, "yyyy/MM/dd", true),
-               column("CUST_NAME", "顧客名", 140), column("M_SAKI", "見積先", 120), column("KOJI_NAME", "工事名", 200),
-               column("TANTO_NAME", "担当者", 80, "", true), column("M_KEI", "見積金額", 80, ",0"),
-               column("M_BIKOU", "メモ", 110)},
+              {listColumn("M_NO", "見積No", 60, Qt::AlignCenter),
+               listColumn("M_DATE", "見積日", 80, Qt::AlignCenter, "yyyy/MM/dd"),
+               listColumn("CUST_NAME", "顧客名", 140), listColumn("M_SAKI", "見積先", 120),
+               listColumn("KOJI_NAME", "工事名", 200), listColumn("TANTO_NAME", "担当者", 80, Qt::AlignCenter),
+               listColumn("M_KEI", "見積金額", 80, {}, ",0"), listColumn("M_BIKOU", "メモ", 110)},
               QStringLiteral("M_BIKOU"), QStringLiteral("M_ID"));
     if (hints)
         grid()->setToolTip(QStringLiteral("ダブルクリックで選択している見積書を表示します。"));
@@ -194,10 +180,8 @@ void TF_mitsumori_list::chooseDate(QLineEdit* box, const QString& caption)
 void TF_mitsumori_list::chooseCustomer()
 {
     TF_cust_list list(context(), connection_, zip_, [this] { lookup_.refresh(connection_, lookup_.CDS_T_CUSTMOR); }, this);
-    if (!list.load())
+    if (!list.loadAt(E_CUST_NAME->text()))
         return;
-    if (!list.moveToName(E_CUST_NAME->text()) && list.dataset().rowCount() > 0)
-        list.dataset().setCurrentRow(0);
     list.exec();
     if (list.chosen())
         E_CUST_NAME->setText(list.dataset().value(QStringLiteral("CUST_NAME")).toString());

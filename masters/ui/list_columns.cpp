@@ -5,13 +5,14 @@
 
 namespace molvik {
 
-GridColumn listColumn(const char* field, const char* title, int width, Qt::Alignment alignment)
+GridColumn listColumn(const char* field, const char* title, int width, Qt::Alignment alignment, const char* display)
 {
     GridColumn column;
     column.field = QString::fromUtf8(field);
     column.title = QString::fromUtf8(title);
     column.width = width;
     column.alignment = alignment ? alignment | Qt::AlignVCenter : Qt::Alignment();
+    column.displayFormat = QLatin1String(display);
     column.readOnly = true;
     return column;
 }

@@ -9,8 +9,10 @@ class QWidget;
 
 namespace molvik {
 
-// A read-only column of a master list grid.
-GridColumn listColumn(const char* field, const char* title, int width, Qt::Alignment alignment = {});
+// A read-only column of a list grid, with its display format (",0",
+// "yyyy/MM/dd", ...).
+GridColumn listColumn(const char* field, const char* title, int width, Qt::Alignment alignment = {},
+                      const char* display = "");
 
 // An action of a list window: caption, tool-bar text (the caption when
 // empty), key for the window and its children, hint.

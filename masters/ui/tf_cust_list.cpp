@@ -39,6 +39,15 @@ bool TF_cust_list::moveToName(const QString& name)
            && customers_.dataset().locate(QStringLiteral("CUST_NAME"), name);
 }
 
+bool TF_cust_list::loadAt(const QString& name)
+{
+    if (!load())
+        return false;
+    if (!moveToName(name) && dataset().rowCount() > 0)
+        dataset().setCurrentRow(0);
+    return true;
+}
+
 void TF_cust_list::reload()
 {
     customers_.load();

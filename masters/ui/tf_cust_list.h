@@ -20,6 +20,9 @@ public:
     bool moveToId(const QString& id) override;
     // Moves to the first customer of that name; false when there is none.
     bool moveToName(const QString& name);
+    // Reads the customers and stands on the first of that name, else on the
+    // first row; false after the error.
+    bool loadAt(const QString& name);
     ClientDataset& dataset() { return customers_.dataset(); }
 
 protected:

@@ -398,10 +398,8 @@ void TF_mitsumori_sql::chooseCustomer()
     Connection& connection = connection_;
     TF_cust_list list(context_, connection, zip_,
                       [&lookup, &connection] { lookup.refresh(connection, lookup.CDS_T_CUSTMOR); }, this);
-    if (!list.load())
+    if (!list.loadAt(E_CUST_NAME->text()))
         return;
-    if (!list.moveToName(E_CUST_NAME->text()) && list.dataset().rowCount() > 0)
-        list.dataset().setCurrentRow(0);
     list.exec();
     if (list.chosen())
         E_CUST_NAME->setText(list.chosenValue(QStringLiteral("CUST_NAME")).toString());
