@@ -9,7 +9,7 @@
 #include "db/firebird_root.h"
 #include "db/list_writes.h"
 #include "db/upgrade.h"
-#include "output/templates/template_installer.h"
+#include "report/templates/template_installer.h"
 
 #include <QDir>
 #include <QProcess>

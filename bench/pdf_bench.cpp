@@ -10,9 +10,9 @@
 #include "estimate/model/mitsumori_module.h"
 #include "output/estimate_pages.h"
 #include "output/estimate_workbook.h"
-#include "output/pages/renderer.h"
-#include "output/templates/template_installer.h"
-#include "output/xlsx/xls_converter.h"
+#include "report/pages/renderer.h"
+#include "report/templates/template_installer.h"
+#include "report/xlsx/xls_converter.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

@@ -7,8 +7,8 @@
 #include "bench/bench_estimate.h"
 #include "bench/bench_support.h"
 #include "output/estimate_workbook.h"
-#include "output/templates/template_installer.h"
-#include "output/xlsx/xls_converter.h"
+#include "report/templates/template_installer.h"
+#include "report/xlsx/xls_converter.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

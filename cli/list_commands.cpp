@@ -8,10 +8,10 @@
 #include "materials/catalogue.h"
 #include "common/error.h"
 #include "db/firebird.h"
-#include "output/lists/label_layout.h"
-#include "output/lists/label_pages.h"
-#include "output/lists/list_reports.h"
-#include "output/pages/renderer.h"
+#include "report/lists/label_layout.h"
+#include "report/lists/label_pages.h"
+#include "report/lists/list_reports.h"
+#include "report/pages/renderer.h"
 
 #include <QFileInfo>
 #include <QTextStream>

@@ -6,8 +6,8 @@
 #include "estimate/model/mitsumori_module.h"
 #include "output/estimate_selection.h"
 #include "output/formulas.h"
-#include "output/pages/renderer.h"
-#include "output/pages/sheet_report.h"
+#include "report/pages/renderer.h"
+#include "report/pages/sheet_report.h"
 
 #include <QFileInfo>
 

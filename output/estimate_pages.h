@@ -1,7 +1,7 @@
 #pragma once
 
 #include "output/estimate_format.h"
-#include "output/pages/page.h"
+#include "report/pages/page.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 #include "masters/company.h"
 #include "output/estimate_selection.h"
 #include "output/formulas.h"
-#include "output/xlsx/workbook.h"
+#include "report/xlsx/workbook.h"
 
 #include <QDate>
 #include <QDateTime>

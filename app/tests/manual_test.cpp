@@ -1,6 +1,6 @@
 #include "app/session.h"
 #include "app/ui/tf_main.h"
-#include "estimate/editor/tf_mitsumori_sub.h"
+#include "editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
 #include "kit/ui/manual.h"
 #include "kit/ui/tests/answering_prompter.h"

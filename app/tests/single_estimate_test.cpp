@@ -1,7 +1,7 @@
 #include "app/session.h"
 #include "app/ui/tf_main.h"
-#include "estimate/editor/tests/scripted_prompter.h"
-#include "estimate/editor/tf_mitsumori_sub.h"
+#include "kit/ui/tests/scripted_prompter.h"
+#include "editor/tf_mitsumori_sub.h"
 #include "estimate/model/sample_estimate.h"
 #include "testsupport/temp_env.h"
 

@@ -15,7 +15,7 @@
 #include "backup/ui/tf_backup.h"
 #include "backup/ui/tf_restore.h"
 #include "kit/ui/window_context.h"
-#include "estimate/editor/tf_mitsumori_sub.h"
+#include "editor/tf_mitsumori_sub.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/ui/tf_custmor.h"
 #include "masters/ui/tf_kaisya.h"

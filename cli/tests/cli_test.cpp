@@ -6,7 +6,7 @@
 #include "testsupport/firebird_server.h"
 #include "testsupport/temp_env.h"
 #include "testsupport/pdf_text.h"
-#include "output/xlsx/workbook.h"
+#include "report/xlsx/workbook.h"
 
 #include <QDate>
 #include <QDir>

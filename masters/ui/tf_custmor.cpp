@@ -7,9 +7,9 @@
 #include "masters/csv_import.h"
 #include "masters/ui/list_columns.h"
 #include "masters/ui/tf_custmor_sub.h"
-#include "output/lists/list_reports.h"
-#include "output/lists/ui/list_print_command.h"
-#include "output/lists/ui/list_workbook_command.h"
+#include "report/lists/list_reports.h"
+#include "report/lists/ui/list_print_command.h"
+#include "report/lists/ui/list_workbook_command.h"
 
 #include <QAction>
 

@@ -3,9 +3,9 @@
 
 #include "common/error.h"
 #include "output/estimate_workbook.h"
-#include "output/templates/template_installer.h"
-#include "output/xlsx/cell_address.h"
-#include "output/xlsx/workbook.h"
+#include "report/templates/template_installer.h"
+#include "report/xlsx/cell_address.h"
+#include "report/xlsx/workbook.h"
 #include "testsupport/libre_office.h"
 #include "testsupport/temp_database.h"
 

@@ -5,7 +5,7 @@
 #include "masters/start_password.h"
 #include "common/money.h"
 #include "kit/ui/tests/answering_prompter.h"
-#include "masters/ui/tests/typing.h"
+#include "kit/ui/tests/typing.h"
 #include "db/dm_db_lookup.h"
 #include "db/schema.h"
 #include "db/upgrade.h"

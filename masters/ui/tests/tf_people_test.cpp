@@ -15,7 +15,7 @@
 #include "kit/ui/tests/answering_prompter.h"
 #include "kit/ui/tests/desktop_stand_in.h"
 #include "kit/ui/tests/modal_answerer.h"
-#include "masters/ui/tests/typing.h"
+#include "kit/ui/tests/typing.h"
 #include "postal/ui/tf_zip.h"
 #include "postal/zip_update.h"
 #include "settings/settings_record.h"
@@ -23,10 +23,10 @@
 #include "testsupport/nationwide_zip_file.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"
-#include "output/lists/ui/tf_label.h"
-#include "output/pages/page.h"
-#include "output/ui/tf_preview_vb.h"
-#include "output/xlsx/workbook.h"
+#include "report/lists/ui/tf_label.h"
+#include "report/pages/page.h"
+#include "report/ui/tf_preview_vb.h"
+#include "report/xlsx/workbook.h"
 
 #include <QAction>
 #include <QApplication>

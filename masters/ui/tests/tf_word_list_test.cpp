@@ -7,7 +7,7 @@
 #include "common/money.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/tests/answering_prompter.h"
-#include "masters/ui/tests/typing.h"
+#include "kit/ui/tests/typing.h"
 #include "db/schema.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"

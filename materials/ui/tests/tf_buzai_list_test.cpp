@@ -8,7 +8,7 @@
 #include "kit/ui/tests/answering_prompter.h"
 #include "kit/ui/tests/modal_answerer.h"
 #include "kit/ui/windows_color.h"
-#include "masters/ui/tests/typing.h"
+#include "kit/ui/tests/typing.h"
 #include "masters/ui/tf_import.h"
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"

@@ -7,8 +7,8 @@
 #include "kit/ui/tests/answering_prompter.h"
 #include "db/schema.h"
 #include "db/upgrade.h"
-#include "masters/ui/tests/typing.h"
-#include "output/templates/template_installer.h"
+#include "kit/ui/tests/typing.h"
+#include "report/templates/template_installer.h"
 #include "testsupport/temp_database.h"
 #include "testsupport/temp_env.h"
 

@@ -3,7 +3,7 @@
 #include "postal/zip_update.h"
 
 #include "db/schema.h"
-#include "estimate/editor/tests/scripted_prompter.h"
+#include "kit/ui/tests/scripted_prompter.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/tf_progress.h"
 #include "settings/settings_record.h"
