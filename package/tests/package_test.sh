@@ -84,9 +84,11 @@ done
 for program in molvik molvik-cli; do
   check "$program finds every library it links" test -z "$(ldd "$root/usr/bin/$program" | grep 'not found')"
 done
-# What the programs load or start at run time, which no binary names.
-for package in libfbclient2 firebird3.0-server-core firebird3.0-utils qt6-qpa-plugins \
-  fonts-ipaexfont-gothic fonts-ipaexfont-mincho fonts-noto-cjk; do
+# The Firebird client, its embedded engine and gbak; Qt with its X11 plugin
+# and Japanese texts; the fonts: some are loaded or started at run time,
+# which no binary says.
+for package in libfbclient2 libqt6gui6 firebird3.0-server-core firebird3.0-utils \
+  qt6-translations-l10n fonts-ipaexfont-gothic fonts-ipaexfont-mincho fonts-noto-cjk; do
   check "Depends names $package" listed "$package"
 done
 for package in $depends; do
