@@ -1,3 +1,4 @@
+#include "app/program_info.h"
 #include "app/session.h"
 #include "app/termination_signals.h"
 #include "app/ui/message_box.h"
@@ -14,7 +15,9 @@ using namespace molvik;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvek"));
+    QApplication::setApplicationName(productName());
+    // The desktop matches the windows to the menu entry that started them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvek"));
     useJapaneseQt(app);
     // Dates are shown with kShortDateFormat ("yyyy/MM/dd") everywhere; the
     // regional settings never change them while the program runs.

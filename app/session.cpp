@@ -3,6 +3,7 @@
 #include "app/program_info.h"
 #include "backup/template_switch.h"
 #include "common/prompter.h"
+#include "common/program_layout.h"
 #include "masters/start_password.h"
 #include "common/error.h"
 #include "db/connection_string.h"
@@ -38,8 +39,13 @@ QString defaultBackupFolder()
 
 }  // namespace
 
-Session::Session(QString programFolder)
+Session::Session() : Session(ProgramLayout::current().dataFolder(), ProgramLayout::current().shippedFolder()) {}
+
+Session::Session(QString programFolder) : Session(programFolder, programFolder) {}
+
+Session::Session(QString programFolder, QString manualFolder)
     : programFolder_(std::move(programFolder)),
+      manualFolder_(std::move(manualFolder)),
       store_(programFolder_),
       shippedDocumentsFolder_(QStringLiteral(MOLVIK_SHIPPED_DOCUMENTS))
 {

@@ -23,8 +23,11 @@ class StartPassword;
 // the rules run and are tested without one.
 class Session {
 public:
-    // `programFolder` holds the default database files and the outside tools.
-    explicit Session(QString programFolder = SettingsStore::defaultProgramFolder());
+    // The running program's folders (ProgramLayout).
+    Session();
+    // `programFolder` holds the default database files, the outside tools
+    // and the manual, as a build's bin folder does.
+    explicit Session(QString programFolder);
 
     TDM_db_m DM_db_m;
     TDM_db_lookup DM_db_lookup;
@@ -56,6 +59,8 @@ public:
     void setSettings(const SettingsRecord& record) { settings_ = record; }
     SettingsStore& store() { return store_; }
     const QString& programFolder() const { return programFolder_; }
+    // The folder of the manual.
+    const QString& manualFolder() const { return manualFolder_; }
     bool firstTime() const { return firstTime_; }
     bool dbUnavailable() const { return dbUnavailable_; }
     // The user chose to run the service check tool: the program ends.
@@ -101,7 +106,10 @@ private:
     bool upgradeSchema(Prompter& prompter);
     void fixTemplatePaths(Prompter& prompter);
 
+    Session(QString programFolder, QString manualFolder);
+
     QString programFolder_;
+    QString manualFolder_;
     SettingsStore store_;
     SettingsRecord settings_;
     QString shippedDocumentsFolder_;

@@ -279,7 +279,7 @@ const std::map<QString, Command>& commands()
 void printUsage(QTextStream& stream)
 {
     stream << "usage: molvik-cli [--db CONN] [--zip CONN] COMMAND [ARGS]\n"
-              "       molvik-cli --help\ncommands:\n";
+              "       molvik-cli --help | --version\ncommands:\n";
     for (const auto& [name, command] : commands())
         stream << "  " << command.usage << '\n';
     stream << "estimate subcommands:\n";
@@ -307,14 +307,26 @@ bool asksForHelp(const QStringList& args)
     return args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"));
 }
 
+// Only the program's own version: no settings read, no database touched.
+bool asksForVersion(const QStringList& args)
+{
+    return args.size() == 1 && args.first() == QLatin1String("--version");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The desktop program's name: both keep their data in one user folder.
+    QCoreApplication::setApplicationName(productName());
     QStringList args = app.arguments().mid(1);
     if (asksForHelp(args)) {
         printUsage(out());
+        return 0;
+    }
+    if (asksForVersion(args)) {
+        out() << productName() << ' ' << GetProductVersion() << Qt::endl;
         return 0;
     }
     Options options;

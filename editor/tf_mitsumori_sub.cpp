@@ -217,7 +217,7 @@ void TF_mitsumori_sub::createActions()
     });
     on("A_EXPORT", &TF_mitsumori_sub::exportText);
     on("A_IMPORT", &TF_mitsumori_sub::importText);
-    on("A_MANUAL", [this] { openManual(context_.programFolder, desktopOpener(), context_.window.prompter); });
+    on("A_MANUAL", [this] { openManual(context_.manualFolder, desktopOpener(), context_.window.prompter); });
 }
 
 void TF_mitsumori_sub::createMenus(QMenu* file, QMenu* edit, QMenu* move, QMenu* view, QMenu* help)

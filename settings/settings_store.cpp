@@ -1,8 +1,8 @@
 #include "settings/settings_store.h"
 
 #include "common/error.h"
+#include "common/program_layout.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,9 +113,7 @@ std::pair<QString, QString> splitColorLine(const QString& line) {
 SettingsStore::SettingsStore(QString programFolder) : programFolder_(std::move(programFolder)) {}
 
 QString SettingsStore::defaultProgramFolder() {
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (!executableFolder.isEmpty() && QFileInfo(executableFolder).isWritable()) return executableFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return ProgramLayout::current().dataFolder();
 }
 
 QString SettingsStore::documentsFolder() {

@@ -34,7 +34,7 @@ public:
     // `programFolder` holds the default database files.
     explicit SettingsStore(QString programFolder = defaultProgramFolder());
 
-    // The executable's folder when it is writable, else the user's data location.
+    // ProgramLayout's data folder of the running program.
     static QString defaultProgramFolder();
     static QString documentsFolder();
     const QString& programFolder() const { return programFolder_; }

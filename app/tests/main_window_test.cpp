@@ -2,6 +2,7 @@
 #include "app/tests/switched_actions.h"
 #include "app/ui/tf_main.h"
 #include "app/ui/tf_menu.h"
+#include "app/ui/tf_version.h"
 #include "kit/ui/data_grid.h"
 #include "kit/ui/list_window_frame.h"
 #include "kit/ui/window_context.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QToolTip>
@@ -106,6 +108,28 @@ TEST_F(MainWindowTest, StartsOnEmptySettingsWithNewDatabasesAndTheTenActionsEnab
 
 // "ShowHint" holds for every window: the main window's own, a window of the
 // kit and a dialog alike, and a change applies at once.
+// The windows carry the program's own icon in every size the desktop asks
+// for, and the about box shows it with the project's version, the one the
+// package and `molvik-cli --version` carry too.
+TEST_F(MainWindowTest, TheWindowsAndTheAboutBoxShowTheProgramsIconAndVersion)
+{
+    auto window = start();
+    for (const QIcon& icon : {window->windowIcon(), QApplication::windowIcon()}) {
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 24, 32, 48, 64, 128, 256})
+            EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    }
+
+    TF_version about(*session, window.get());
+    about.show();
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("L_PRODUCT"))->text(), QStringLiteral("Tarvek"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("L_VERSION"))->text(), QStringLiteral(MOLVIK_PROJECT_VERSION));
+    const QPixmap shown = about.findChild<QLabel*>(QStringLiteral("L_ICON"))->pixmap();
+    EXPECT_EQ(shown.size(), QSize(64, 64));
+    EXPECT_EQ(shown.toImage(), window->windowIcon().pixmap(64).toImage());
+    EXPECT_FALSE(about.windowIcon().isNull());
+}
+
 TEST_F(MainWindowTest, HintsOffSilenceTheToolTipsOfEveryWindow)
 {
     makeServerUnreachable();

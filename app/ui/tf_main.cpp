@@ -6,6 +6,7 @@
 #include "app/session.h"
 #include "masters/start_password.h"
 #include "app/ui/hint_switch.h"
+#include "app/ui/program_icon.h"
 #include "app/ui/tf_auto_save_select.h"
 #include "app/ui/tf_close.h"
 #include "app/ui/tf_kankyo.h"
@@ -110,6 +111,9 @@ TF_main::TF_main(Session& session, Prompter& prompter, QStringList arguments)
 {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(productName());
+    // The program's icon on this window and on every other window of the
+    // program, dialogs and message boxes included.
+    QApplication::setWindowIcon(programIcon());
     // Owned by this window; it holds for every window of the program.
     new HintSwitch([this] { return hintsShown(); }, this);
 
@@ -476,7 +480,7 @@ void TF_main::showRegister()
     }
     action(QStringLiteral("A_CHILD_COUNT"))->trigger();
     const MitsumoriRegisterContext context{WindowContext{session_.settings(), session_.store(), prompter_},
-                                           session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.programFolder(),
+                                           session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.manualFolder(),
                                            session_.upgradeEnvironment().templatesFolder,
                                            [this](QWidget* parent) {
                                                TF_auto_save_select dialog(session_, prompter_, parent);
@@ -526,7 +530,7 @@ void TF_main::refreshMasters()
 
 void TF_main::openManual()
 {
-    molvik::openManual(session_.programFolder(), openUrl, prompter_);
+    molvik::openManual(session_.manualFolder(), openUrl, prompter_);
 }
 
 ZipDatabase TF_main::zipDatabase()
@@ -563,7 +567,7 @@ void TF_main::singleEstimate()
     try {
         MitsumoriModule module(session_.DM_db_m.SQLC_DB, session_.DM_db_lookup);
         const MitsumoriSubContext context{WindowContext{session_.settings(), session_.store(), prompter_}, module,
-                                          session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.programFolder(),
+                                          session_.DM_db_m.SQLC_DB, session_.DM_db_lookup, session_.manualFolder(),
                                           session_.upgradeEnvironment().templatesFolder,
                                           [this](QWidget* parent) {
                                               TF_auto_save_select dialog(session_, prompter_, parent);

@@ -1,6 +1,7 @@
 #include "app/ui/tf_splash.h"
 
 #include "app/program_info.h"
+#include "app/ui/program_icon.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +19,9 @@ TF_splash::TF_splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
+    auto* icon = new QLabel(this);
+    icon->setPixmap(programIcon().pixmap(96));
+    icon->setAlignment(Qt::AlignCenter);
     auto* picture = new QLabel(productName(), this);
     QFont large = picture->font();
     large.setPointSize(28);
@@ -30,7 +34,8 @@ TF_splash::TF_splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
     version->setAlignment(Qt::AlignRight | Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(picture, 1);
+    layout->addWidget(icon, 1);
+    layout->addWidget(picture);
     layout->addWidget(version);
 }
 

@@ -2,10 +2,12 @@
 
 #include "app/program_info.h"
 #include "app/session.h"
+#include "app/ui/program_icon.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +20,11 @@ TF_version::TF_version(Session& session, QWidget* parent) : QDialog(parent), ses
     setObjectName(QStringLiteral("F_version"));
     setWindowTitle(QStringLiteral("バージョン情報"));
 
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("L_ICON"));
+    icon->setPixmap(programIcon().pixmap(64));
     auto* product = new QLabel(productName(), this);
+    product->setObjectName(QStringLiteral("L_PRODUCT"));
     QFont large = product->font();
     large.setPointSize(large.pointSize() + 6);
     large.setBold(true);
@@ -29,7 +35,9 @@ TF_version::TF_version(Session& session, QWidget* parent) : QDialog(parent), ses
     L_ODS_VERSION->setObjectName(QStringLiteral("L_ODS_VERSION"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("バージョン"), new QLabel(GetProductVersion(), this));
+    auto* version = new QLabel(GetProductVersion(), this);
+    version->setObjectName(QStringLiteral("L_VERSION"));
+    form->addRow(QStringLiteral("バージョン"), version);
     form->addRow(QStringLiteral("Firebird"), L_FB_VERSION);
     form->addRow(QStringLiteral("ODS"), L_ODS_VERSION);
 
@@ -37,8 +45,11 @@ TF_version::TF_version(Session& session, QWidget* parent) : QDialog(parent), ses
     close->setObjectName(QStringLiteral("B_CLOSE"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(icon);
+    heading->addWidget(product, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(product);
+    layout->addLayout(heading);
     layout->addLayout(form);
     layout->addWidget(close, 0, Qt::AlignRight);
 

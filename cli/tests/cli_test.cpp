@@ -161,6 +161,19 @@ TEST(Cli, HelpPrintsTheUsageOnStandardOutput)
     EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("usage: molvik-cli "))) << wrong.err.toStdString();
 }
 
+// --version is the project's version alone: no settings read, no database
+// made, so it answers on a PC where nothing is set up yet.
+TEST(Cli, VersionPrintsTheProjectsVersionAndTouchesNothing)
+{
+    test::TempEnv env;
+    const CliRun version = cli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("Tarvek " MOLVIK_PROJECT_VERSION "\n"));
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(env.path(QStringLiteral("config/ORVANE"))));
+    EXPECT_TRUE(QDir(env.path(QStringLiteral("data"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
 TEST(Cli, WrongUsageAndFailuresHaveTheirExitCodes)
 {
     test::TempEnv env;

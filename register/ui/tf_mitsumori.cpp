@@ -379,7 +379,7 @@ bool TF_mitsumori::runEditor(const QString& id, OpenMode mode, bool copy, const 
                              QString* loadedId)
 {
     const MitsumoriSubContext context{context_.window, *module_, context_.connection, context_.lookup,
-                                      context_.programFolder, context_.templatesFolder, context_.chooseAutoSave,
+                                      context_.manualFolder, context_.templatesFolder, context_.chooseAutoSave,
                                       context_.zip};
     TF_mitsumori_sub editor(context, this);
     editor.EditM_ID = id;

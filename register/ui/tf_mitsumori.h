@@ -30,7 +30,7 @@ struct MitsumoriRegisterContext {
     WindowContext window;
     Connection& connection;
     TDM_db_lookup& lookup;
-    QString programFolder;
+    QString manualFolder;
     QString templatesFolder;
     std::function<void(QWidget* parent)> chooseAutoSave;
     ZipDatabase zip;
