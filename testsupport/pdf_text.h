@@ -16,6 +16,9 @@ struct PdfWord {
 
 // The text layer (pdftotext -layout), empty when poppler-utils are missing.
 QString pdfText(const QString& pdf);
+// Each page's text in the order it was drawn (pdftotext -raw), so that the
+// text of one box stays together.
+std::vector<QString> pdfPageTexts(const QString& pdf);
 std::vector<PdfWord> pdfWords(const QString& pdf);
 int pdfPageCount(const QString& pdf);
 

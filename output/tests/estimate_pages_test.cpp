@@ -154,9 +154,9 @@ TEST_F(EstimatePagesTest, GroupsBeginPagesByTheLayout)
     pages = build(f);
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pageWith(pages, QStringLiteral("足場①")), 1);
-    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - 仮設工事")), 1);
+    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - Ⅰ. 仮設工事")), 1);
     EXPECT_EQ(pageWith(pages, QStringLiteral("配線")), 2);
-    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - 電気工事")), 2);
+    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - Ⅱ. 電気工事")), 2);
 
     // Only the hidden levels: no cover, and nothing hidden here.
     f.hideChildPrintFlg = QStringLiteral("●");
