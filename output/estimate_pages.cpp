@@ -304,7 +304,10 @@ std::vector<pages::Page> EstimatePages::build() const
 {
     if (!QFileInfo(format_.xlsPath).isFile())
         throw Error(QStringLiteral("テンプレートファイルが見つかりません。\nテンプレートファイルが存在しているか確認してください。"));
-    return Run(ws_, company_, format_).run(title());
+    std::vector<pages::Page> pages = Run(ws_, company_, format_).run(title());
+    if (pages.empty())
+        throw pages::nothingToPrint();   // only hidden levels, and none hidden
+    return pages;
 }
 
 QString EstimatePages::title() const
