@@ -53,6 +53,12 @@ std::vector<PdfWord> pdfWords(const QString& pdf)
     return words;
 }
 
+QString withoutBlanks(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]"));
+    return text.remove(blanks);
+}
+
 int pdfPageCount(const QString& pdf)
 {
     static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));

@@ -21,5 +21,8 @@ QString pdfText(const QString& pdf);
 std::vector<QString> pdfPageTexts(const QString& pdf);
 std::vector<PdfWord> pdfWords(const QString& pdf);
 int pdfPageCount(const QString& pdf);
+// Text as the text layer is compared with what was written: without blanks
+// of either width and without line breaks, which the layer places freely.
+QString withoutBlanks(QString text);
 
 }  // namespace molvik::test

@@ -65,6 +65,17 @@ void writeEstimateFile(const QString& path)
     file.write(cp932::encode(text));
 }
 
+// The estimate file of writeEstimateFile imported into the environment's
+// databases: the new estimate's id.
+QString importEstimateFile(const test::TempEnv& env)
+{
+    const QString file = env.path(QStringLiteral("見積No99.txt"));
+    writeEstimateFile(file);
+    const CliRun imported = cli(inDatabases(env, {QStringLiteral("import"), file}));
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    return imported.out.trimmed();
+}
+
 // The output of `estimate show` without the lines that name the estimate.
 QStringList withoutIdentity(const QString& shown)
 {
@@ -178,13 +189,8 @@ TEST(Cli, WrongUsageAndFailuresHaveTheirExitCodes)
 TEST(Cli, AnEstimateGoesInAndOutThroughTheTextFileWithItsAmountsRecalculated)
 {
     test::TempEnv env;
-    const QString file = env.path(QStringLiteral("見積No99.txt"));
-    writeEstimateFile(file);
-
-    const CliRun imported = cli(inDatabases(env, {QStringLiteral("import"), file}));
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    const QString id = imported.out.trimmed();
-    ASSERT_EQ(id.size(), 10) << imported.out.toStdString();
+    const QString id = importEstimateFile(env);
+    ASSERT_EQ(id.size(), 10) << id.toStdString();
 
     const CliRun shown = cli(inDatabases(env, {QStringLiteral("show"), id}));
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
@@ -250,11 +256,7 @@ TEST(Cli, EstimateFailuresSayWhatWentWrongAndLeaveNothingBehind)
 TEST(Cli, NothingToPrintWritesNoFile)
 {
     test::TempEnv env;
-    const QString file = env.path(QStringLiteral("見積No99.txt"));
-    writeEstimateFile(file);
-    const CliRun imported = cli(inDatabases(env, {QStringLiteral("import"), file}));
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    const QString id = imported.out.trimmed();
+    const QString id = importEstimateFile(env);
     const QString pdf = env.path(QStringLiteral("見積.pdf"));
     ASSERT_EQ(cli(inDatabases(env, {QStringLiteral("pdf"), id, QStringLiteral("-o"), pdf})).exitCode, 0);
     ASSERT_TRUE(QFile::remove(pdf));

@@ -34,16 +34,11 @@
 namespace molvik::test {
 namespace {
 
+using test::withoutBlanks;
+
 std::string str(const QString& text)
 {
     return text.toStdString();
-}
-
-// Text as compared: without blanks of either width and line breaks.
-QString compact(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]"));
-    return text.remove(blanks);
 }
 
 QString yen(const QString& amount)
@@ -129,7 +124,7 @@ std::vector<std::pair<QString, std::vector<Shown>>> shownCells(const QString& pa
                 default:
                     break;
                 }
-                if (!compact(text).isEmpty())
+                if (!withoutBlanks(text).isEmpty())
                     cells.push_back({row.index, cell.column, text});
             }
         sheets.emplace_back(book.sheetName(s), std::move(cells));
@@ -176,13 +171,13 @@ std::vector<WorkbookPage> workbookPages(const QString& path, const EstimateForma
 QString takeOut(QString page, QStringList expected, QStringList* missing)
 {
     std::stable_sort(expected.begin(), expected.end(),
-                     [](const QString& a, const QString& b) { return compact(a).size() > compact(b).size(); });
+                     [](const QString& a, const QString& b) { return withoutBlanks(a).size() > withoutBlanks(b).size(); });
     for (const QString& text : expected) {
-        const int at = page.indexOf(compact(text));
+        const int at = page.indexOf(withoutBlanks(text));
         if (at < 0)
             *missing << text;
         else
-            page.remove(at, compact(text).size());
+            page.remove(at, withoutBlanks(text).size());
     }
     return page;
 }
@@ -277,7 +272,7 @@ TEST_F(DefaultFormatsTest, EveryFormatPrintsWhatItsWorkbookShows)
         for (size_t i = 0; i < printed.size(); ++i) {
             const QString number = QString::number(i + 1);
             QStringList missing;
-            QString rest = takeOut(compact(printed[i]), expected[i].texts, &missing);
+            QString rest = takeOut(withoutBlanks(printed[i]), expected[i].texts, &missing);
             rest.remove(QStringLiteral("-") + number + QStringLiteral("-"));   // the footer's page number
             EXPECT_TRUE(missing.isEmpty()) << "page " << i + 1 << " (" << str(expected[i].sheet) << ") lacks "
                                            << str(missing.join(u'|'));
@@ -286,7 +281,7 @@ TEST_F(DefaultFormatsTest, EveryFormatPrintsWhatItsWorkbookShows)
 
         // The cover's totals and tax; a budget's cover its own total.
         const bool budget = f.outputs(Item::NetKei) && !f.outputs(Item::MKei);
-        const QString cover = compact(printed.front());
+        const QString cover = withoutBlanks(printed.front());
         if (budget) {
             EXPECT_TRUE(cover.contains(yen(header("NET_KEI1")))) << str(cover);
         } else {
@@ -311,13 +306,13 @@ TEST_F(DefaultFormatsTest, EveryFormatPrintsWhatItsWorkbookShows)
             : QStringList{QStringLiteral("[値引]"), QStringLiteral("[合計]"), QStringLiteral("[消費税]"),
                           QStringLiteral("[税込み合計]")};
         for (const QString& label : summary)
-            EXPECT_EQ(compact(topLevel).count(label), label == QStringLiteral("[値引]") ? 2 : 1) << str(label);
+            EXPECT_EQ(withoutBlanks(topLevel).count(label), label == QStringLiteral("[値引]") ? 2 : 1) << str(label);
 
         // A group's page headed by its level path as the editor shows it.
         if (!f.dtlNotKaipageFlg) {
-            const QString heading = compact(QStringLiteral("1. 仮設工事 - 1-3. 仮囲い"));
+            const QString heading = withoutBlanks(QStringLiteral("1. 仮設工事 - 1-3. 仮囲い"));
             EXPECT_TRUE(std::any_of(printed.begin(), printed.end(),
-                                    [&](const QString& page) { return compact(page).startsWith(heading); }));
+                                    [&](const QString& page) { return withoutBlanks(page).startsWith(heading); }));
         }
 
         // Nothing written over anything else.
@@ -376,11 +371,11 @@ TEST_F(DefaultFormatsTest, QuantitiesAndUnitPricesKeepTheirDecimals)
         const QString pdf = write(f, &workbook);
         QString printed;
         for (const QString& page : pdfPageTexts(pdf))
-            printed += compact(page);
+            printed += withoutBlanks(page);
         for (const Row& r : rows) {
             const char* const* values = budget ? r.budget : r.quoted;
             SCOPED_TRACE(r.name);
-            EXPECT_TRUE(printed.contains(compact(QString::fromUtf8(r.name) + r.quantity + QString::fromUtf8(r.unit)
+            EXPECT_TRUE(printed.contains(withoutBlanks(QString::fromUtf8(r.name) + r.quantity + QString::fromUtf8(r.unit)
                                                  + values[0] + values[1])));
             // The line's first row: a heading row of its group may follow.
             bool found = false;
@@ -393,7 +388,7 @@ TEST_F(DefaultFormatsTest, QuantitiesAndUnitPricesKeepTheirDecimals)
                     const auto at = [&](Item item) {
                         for (const Shown& cell : cells)
                             if (cell.row == name.row && cell.column == columns[size_t(item)])
-                                return compact(cell.text);
+                                return withoutBlanks(cell.text);
                         return QString();
                     };
                     EXPECT_EQ(str(at(su)), r.quantity);

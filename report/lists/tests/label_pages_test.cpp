@@ -7,7 +7,6 @@
 #include "testsupport/pdf_text.h"
 #include "testsupport/temp_database.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,15 +14,11 @@
 namespace molvik {
 namespace {
 
+using test::withoutBlanks;
+
 std::string str(const QString& text)
 {
     return text.toStdString();
-}
-
-QString compact(QString text)
-{
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]"));
-    return text.remove(blanks);
 }
 
 const QString kAddress = QStringLiteral("岩手県下閉伊郡普代村第１地割字東西南北地割6-7-12345");
@@ -77,10 +72,10 @@ TEST_F(LabelPagesTest, LongLinesPrintWholeInsideTheirLabels)
         pages::writePdf(labelPages(document), pdf, QStringLiteral("宛名ラベル"));
         const std::vector<QString> text = test::pdfPageTexts(pdf);
         ASSERT_EQ(text.size(), 1u);
-        const QString page = compact(text[0]);
+        const QString page = withoutBlanks(text[0]);
         const int labels = sheet.LABEL_COL * sheet.LABEL_ROW;
         for (const QString& line : {kAddress, kBuilding, kName + QStringLiteral("御中")})
-            EXPECT_EQ(page.count(compact(line)), labels) << str(line);
+            EXPECT_EQ(page.count(withoutBlanks(line)), labels) << str(line);
 
         // Every word within a label's frame.
         const auto inside = [&](const test::PdfWord& w) {
