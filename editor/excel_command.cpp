@@ -93,6 +93,8 @@ bool ExcelCommand::run()
                                          QStringLiteral("Excelファイルを作成しました。\n\n%1\n\n"
                                                         "このファイルを開く表計算ソフトが見つかりません。")
                                              .arg(QDir::toNativeSeparators(path)));
+    if (preview && isTrue(context_.window.settings.ExcelPreviewFlg))
+        preview(format);
     return true;
 }
 

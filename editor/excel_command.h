@@ -18,7 +18,8 @@ namespace molvik {
 // of F_mitsumori_sub) offering the chosen format's file name, then the
 // workbook written from the working set as it stands, unsaved changes
 // included, and opened in the desktop's spreadsheet program; where the
-// desktop has none, the user is told where the workbook was written.
+// desktop has none, the user is told where the workbook was written. With
+// ExcelPreviewFlg on, the same report then opens in the print preview.
 // The format list shown modally through `exec`; the format chosen, if any.
 // The format dataset is read again either way, since the list may have
 // changed formats.
@@ -38,6 +39,10 @@ public:
     // a modal loop or a desktop.
     std::function<int(QDialog&)> execDialog;
     std::function<bool(const QString& path)> openWorkbook;
+    // With the setting ExcelPreviewFlg on, the report just written is shown
+    // in the program's print preview as well, through this (the editor's
+    // print command).
+    std::function<void(const EstimateFormat& format)> preview;
 
 private:
     QString chooseOutputPath(const QString& defaultName);

@@ -25,25 +25,32 @@ TF_preview_vb* PrintCommand::preview() const
 
 bool PrintCommand::run()
 {
-    MitsumoriWorkingSet& ws = context_.module.workingSet;
-    if (!ws.isOpen())
+    if (!context_.module.workingSet.isOpen())
         return false;
     const std::optional<EstimateFormat> chosen = chooseEstimateFormat(context_, window_, execDialog);
-    if (!chosen)
-        return false;
-    const EstimatePages estimate(ws, context_.lookup.CDS_T_KAISYA, *chosen);
+    return chosen && show(*chosen);
+}
+
+bool PrintCommand::show(const EstimateFormat& format)
+{
+    const EstimatePages estimate(context_.module.workingSet, context_.lookup.CDS_T_KAISYA, format);
     std::vector<pages::Page> pages;
     try {
         const WaitCursor wait;
         pages = estimate.build();
     } catch (const Error& e) {
-        context_.window.prompter.message(MessageKind::Error, e.message());
+        showReportFailure(context_.window.prompter, e);
         return false;
     }
     if (preview_)
         preview_->close();
+    // The editor is modal: the preview starts as one of its windows, which
+    // take input beside it, and passes to the main window when it closes.
+    QWidget* mainWindow = window_ && window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
     preview_ = new TF_preview_vb(context_.window, std::move(pages), estimate.title(), QString(),
-                                 estimate.defaultFileName(), window_, window_);
+                                 estimate.defaultFileName(), mainWindow, window_);
+    if (auto* dialog = qobject_cast<QDialog*>(window_))
+        preview_->passToMainWindowWhenClosed(dialog);
     preview_->show();
     return true;
 }

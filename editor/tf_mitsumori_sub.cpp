@@ -80,6 +80,7 @@ TF_mitsumori_sub::TF_mitsumori_sub(const MitsumoriSubContext& context, QWidget* 
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("見積書"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    excelCommand_->preview = [this](const EstimateFormat& format) { printCommand_->show(format); };
     createActions();
 
     modePanel_ = new QLabel(this);

@@ -30,7 +30,36 @@ private:
     int row_;
 };
 
+// `own` for a whole value and `ownDecimal` for one with a fraction, as the
+// format names them; where it names none, `decimals` places at most.
+QString numberFormat(const Money& value, const QString& own, const QString& ownDecimal, int decimals)
+{
+    const qint64 units = value.units();
+    const QString& named = units % Money::kUnitsPerWhole != 0 ? ownDecimal : own;
+    if (!named.isEmpty())
+        return named;
+    // The fraction as shown: 0.001 at two places is a whole 0.
+    qint64 step = Money::kUnitsPerWhole;
+    for (int i = 0; i < decimals; ++i)
+        step /= 10;
+    const qint64 shown = (units < 0 ? -units + step / 2 : units + step / 2) / step * step;
+    if (shown % Money::kUnitsPerWhole == 0)
+        return QStringLiteral("#,##0;[Red]-#,##0");
+    const QString places = QStringLiteral("#,##0.") + QString(decimals, u'#');
+    return places + QStringLiteral(";[Red]-") + places;
+}
+
 }  // namespace
+
+QString EstimateFormat::quantityFormat(const Money& value) const
+{
+    return numberFormat(value, suFormat, suDecimalFormat, 4);
+}
+
+QString EstimateFormat::unitPriceFormat(const Money& value) const
+{
+    return numberFormat(value, tankaFormat, tankaDecimalFormat, 2);
+}
 
 EstimateFormat EstimateFormat::fromRow(const ClientDataset& formats, int row)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/money.h"
+
 #include <QString>
 
 #include <array>
@@ -56,6 +58,13 @@ struct EstimateFormat {
     QString midashiFont;
 
     bool outputs(Item item) const { return itemFlags[size_t(item)]; }
+
+    // The number format of a quantity and of a unit price cell: the
+    // format's own for a whole or a fractional value, else up to four
+    // (quantity) or two (unit price) decimals as the editor shows them, with
+    // no trailing zeros and no lone point.
+    QString quantityFormat(const Money& value) const;
+    QString unitPriceFormat(const Money& value) const;
 
     static EstimateFormat fromRow(const ClientDataset& formats, int row);
     // The row with SELECT_FLG "○", else the first by SORT_ID and FORMAT_ID;

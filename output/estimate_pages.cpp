@@ -23,11 +23,6 @@ bool isOne(const Money& value)
     return value == Money::fromInt(1);
 }
 
-bool hasFraction(const Money& value)
-{
-    return value.units() % Money::kUnitsPerWhole != 0;
-}
-
 struct Layout {
     int startRow = 0;
     int pageRows = 0;
@@ -92,6 +87,8 @@ std::vector<pages::Page> Run::run(const QString& title)
         fillCover();
         if (onCover_)
             report_.repeatRow(coverLayout_.startRow, coverLayout_.startRow + coverLayout_.pageRows - 1);
+        else
+            endPage();   // a cover without detail rows: the breakdown begins on a "内訳" page
     }
     for (const MitsumoriNode* parent : selection_.groups())
         writeGroup(parent);
@@ -262,11 +259,11 @@ void Run::writeLine(RowId row)
                            {Item::NetSu, Item::NetTanka, lf_.NET_SU1, lf_.NET_TANKA1}};
     for (const Side& s : sides) {
         const Money su = lineMoney(row, s.suField);
-        number(s.su, su, hasFraction(su) ? f_.suDecimalFormat : f_.suFormat);
+        number(s.su, su, f_.quantityFormat(su));
         if (isOne(su) && !f_.tankaFlg)
             continue;
         const Money tanka = lineMoney(row, s.tankaField);
-        number(s.tanka, tanka, hasFraction(tanka) ? f_.tankaDecimalFormat : f_.tankaFormat);
+        number(s.tanka, tanka, f_.unitPriceFormat(tanka));
     }
     number(Item::MKei, lineMoney(row, sums ? lf_.M_SYOKEI : lf_.M_KEI));
     number(Item::NetKei, lineMoney(row, sums ? lf_.NET_SYOKEI1 : lf_.NET_KEI1));
@@ -307,7 +304,10 @@ std::vector<pages::Page> EstimatePages::build() const
 {
     if (!QFileInfo(format_.xlsPath).isFile())
         throw Error(QStringLiteral("テンプレートファイルが見つかりません。\nテンプレートファイルが存在しているか確認してください。"));
-    return Run(ws_, company_, format_).run(title());
+    std::vector<pages::Page> pages = Run(ws_, company_, format_).run(title());
+    if (pages.empty())
+        throw pages::nothingToPrint();   // only hidden levels, and none hidden
+    return pages;
 }
 
 QString EstimatePages::title() const

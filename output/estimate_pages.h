@@ -25,7 +25,8 @@ class EstimatePages {
 public:
     EstimatePages(const MitsumoriWorkingSet& workingSet, const ClientDataset& company, EstimateFormat format);
 
-    // Throws Error (a missing template or sheet, an unreadable file).
+    // Throws Error (a missing template or sheet, an unreadable file;
+    // pages::nothingToPrint() when the format selects nothing).
     std::vector<pages::Page> build() const;
     // The document's name: the workbook's default file name without extension.
     QString title() const;

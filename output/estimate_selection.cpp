@@ -1,5 +1,6 @@
 #include "output/estimate_selection.h"
 
+#include "estimate/model/line_display.h"
 #include "estimate/model/line_kind.h"
 #include "estimate/model/mitsumori_module.h"
 #include "masters/company.h"
@@ -128,10 +129,9 @@ std::vector<RowId> EstimateSelection::lines(const MitsumoriNode* parent) const
 
 QString groupBreadcrumb(const MitsumoriNode* parent)
 {
-    QStringList labels;
-    for (const MitsumoriNode* a = parent; a; a = a->parent())
-        labels.prepend(a->data().KOMOKU_NAME);
-    return labels.join(QStringLiteral(" - "));
+    const QString above = levelPath(parent);
+    const QString caption = lineCaption(parent->data());
+    return above.isEmpty() ? caption : above + QStringLiteral(" - ") + caption;
 }
 
 double spreadsheetDate(const QVariant& value)

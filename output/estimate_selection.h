@@ -83,8 +83,9 @@ struct SummaryRow {
 // where `tax` (the format prints tax).
 std::vector<SummaryRow> summaryRows(const EstimateValues& values, bool discounts, bool tax);
 
-// The labels of a group's parent and its ancestors from the top, joined by
-// " - " as the editor shows them.
+// The heading of a group: its parent and the parent's ancestors from the
+// top as the editor's level path shows them ("1. 仮設工事 - 2. 足場"),
+// joined by " - ".
 QString groupBreadcrumb(const MitsumoriNode* parent);
 
 // A value for a cover marker: text (QString), an amount (Money, null for an

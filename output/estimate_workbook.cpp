@@ -63,11 +63,6 @@ int byteLength(const QString& character)
     }
 }
 
-bool hasFraction(const Money& value)
-{
-    return value.units() % Money::kUnitsPerWhole != 0;
-}
-
 bool isOne(const Money& value)
 {
     return value == Money::fromInt(1);
@@ -135,7 +130,7 @@ private:
     void formula(Item item, const QString& text, const Money& cached);
     void formulaText(Item item, const QString& text, const QString& cached);
     void writeKey(const QString& key) { book_.writeText(row0(), kKeyColumn, key); }
-    void setNumberFormat(Item item, const QString& code, int templateSlot);
+    void setNumberFormat(Item item, const QString& code);
 
     // ---- the run
     void rememberMarkers();
@@ -183,7 +178,6 @@ private:
     int rowsOfGroup_ = 0;
     QHash<QString, CellPosition> coverMarkers_;
     CellPosition sheetKaisya_;
-    QString templateFormats_[4];   // quantity and unit price formats of the template's detail row
     std::vector<std::pair<int, int>> headingRows_;   // sheet, row
     QHash<QString, std::pair<int, int>> linePlaces_;  // M_LINK_ID: sheet, row where the line was written
 };
@@ -238,17 +232,11 @@ void Writer::formulaText(Item item, const QString& text, const QString& cached)
     book_.writeFormula(row0(), c, text, cached);
 }
 
-// A format without a number format leaves the template's own on the cell;
-// rows copied from an earlier line must not keep that line's format.
-void Writer::setNumberFormat(Item item, const QString& code, int templateSlot)
+void Writer::setNumberFormat(Item item, const QString& code)
 {
     const int c = layout().column(item);
-    if (c < 0)
-        return;
-    if (!code.isEmpty())
+    if (c >= 0)
         book_.setNumberFormat(row0(), c, code);
-    else if (!onCover_)
-        book_.setNumberFormat(row0(), c, templateFormats_[templateSlot]);
 }
 
 // ------------------------------------------------------------------ run
@@ -292,10 +280,6 @@ void Writer::rememberMarkers()
         coverMarkers_.insert(QLatin1String(marker), book_.findMarker(QString::fromUtf8(marker)));
     book_.selectSheet(templateSheet_);
     sheetKaisya_ = book_.findMarker(QStringLiteral("**KAISYA"));
-    const Item templateItems[4] = {Item::MSu, Item::NetSu, Item::MTanka, Item::NetTanka};
-    for (int i = 0; i < 4; ++i)
-        if (sheetLayout_.column(templateItems[i]) >= 0)
-            templateFormats_[i] = book_.numberFormat(sheetLayout_.startRow, sheetLayout_.column(templateItems[i]));
 }
 
 // Each marker on its own: one that the template lacks or that cannot be
@@ -333,12 +317,13 @@ void Writer::writeGroup(const MitsumoriNode* parent)
 {
     const std::vector<RowId> lines = selection_.lines(parent);
     const bool newSheet = onCover_ ? false : startSheet(parent);
-    if (f_.dtlNotKaipageFlg && !onCover_ && !newSheet) {
+    if (!f_.dtlNotKaipageFlg || onCover_ || newSheet) {
+        counter_ = 0;
+    } else if (layout().pageRows > 0 && counter_ % layout().pageRows != 0) {
+        // A blank row between groups, unless the group starts a page anyway.
         newDetailRow();
         writeKey(kSeparatorKey);
         ++counter_;
-    } else {
-        counter_ = 0;
     }
     if (f_.dtlNotKaipageFlg && parent) {
         newDetailRow();
@@ -372,15 +357,15 @@ void Writer::writeGroup(const MitsumoriNode* parent)
         return n % p ? p - n % p : 0;
     };
     int n = rowsOfGroup_;
+    // A top-level list that filled the cover has only its other rows here.
+    if (groupStart_.onCover && !onCover_)
+        n -= f_.uchiwakeRowCount1;
     if (!parent && f_.dtlNotKaipageFlg && !onCover_) {
         // The next group's separator fills the page, so its heading starts the next one.
         emptyRows(padFor(n) - 1);
     }
-    if (!f_.dtlNotKaipageFlg && !onCover_) {
-        if (f_.dtlOnHyoshiFlg && sheetName_ == kListSheet)
-            n -= f_.uchiwakeRowCount1;
+    if (!f_.dtlNotKaipageFlg && !onCover_)
         emptyRows(padFor(n));
-    }
     if (parent && linesWritten > 0)
         linkParent(parent, lastLineRow);
     if (!parent)
@@ -530,30 +515,33 @@ void Writer::writeLine(RowId row)
     struct Side {
         Item su, tanka, kei;
         int suField, tankaField;
-        int suSlot, tankaSlot;
     };
-    const Side sides[2] = {{Item::MSu, Item::MTanka, Item::MKei, lf_.M_SU, lf_.M_TANKA, 0, 2},
-                           {Item::NetSu, Item::NetTanka, Item::NetKei, lf_.NET_SU1, lf_.NET_TANKA1, 1, 3}};
+    const Side sides[2] = {{Item::MSu, Item::MTanka, Item::MKei, lf_.M_SU, lf_.M_TANKA},
+                           {Item::NetSu, Item::NetTanka, Item::NetKei, lf_.NET_SU1, lf_.NET_TANKA1}};
     for (const Side& s : sides) {
         const Money su = lineMoney(row, s.suField);
         if (!su.isNull() && layout().column(s.su) >= 0) {
             plain(s.su, su);
-            setNumberFormat(s.su, hasFraction(su) ? f_.suDecimalFormat : f_.suFormat, s.suSlot);
+            setNumberFormat(s.su, f_.quantityFormat(su));
         }
         const Money tanka = lineMoney(row, s.tankaField);
         if (!amountMode) {
             if ((isOne(su) && !f_.tankaFlg) || tanka.isNull() || layout().column(s.tanka) < 0)
                 continue;
             plain(s.tanka, tanka);
-            setNumberFormat(s.tanka, hasFraction(tanka) ? f_.tankaDecimalFormat : f_.tankaFormat, s.tankaSlot);
-        } else if (outputs(s.su) && outputs(s.kei)) {
-            const QString text = formulas::unitPriceFromAmount(rounding, letter(s.su), letter(s.kei), excelRow());
-            if (tanka.isNull())
-                formulaText(s.tanka, text, QString());
-            else
-                formula(s.tanka, text, tanka);
+            setNumberFormat(s.tanka, f_.unitPriceFormat(tanka));
         } else {
-            plain(s.tanka, tanka);
+            if (outputs(s.su) && outputs(s.kei)) {
+                const QString text = formulas::unitPriceFromAmount(rounding, letter(s.su), letter(s.kei), excelRow());
+                if (tanka.isNull())
+                    formulaText(s.tanka, text, QString());
+                else
+                    formula(s.tanka, text, tanka);
+            } else {
+                plain(s.tanka, tanka);
+            }
+            if (!tanka.isNull())
+                setNumberFormat(s.tanka, f_.unitPriceFormat(tanka));
         }
     }
     writeAmounts(row, hasChildren);

@@ -23,6 +23,14 @@ QString pdfText(const QString& pdf)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+std::vector<QString> pdfPageTexts(const QString& pdf)
+{
+    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).split(u'\f');
+    if (!pages.isEmpty())
+        pages.removeLast();   // after the form feed that ends the last page
+    return {pages.begin(), pages.end()};
+}
+
 std::vector<PdfWord> pdfWords(const QString& pdf)
 {
     const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -43,6 +51,12 @@ std::vector<PdfWord> pdfWords(const QString& pdf)
                          m.captured(4).toDouble()});
     }
     return words;
+}
+
+QString withoutBlanks(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]"));
+    return text.remove(blanks);
 }
 
 int pdfPageCount(const QString& pdf)

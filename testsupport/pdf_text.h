@@ -16,7 +16,13 @@ struct PdfWord {
 
 // The text layer (pdftotext -layout), empty when poppler-utils are missing.
 QString pdfText(const QString& pdf);
+// Each page's text in the order it was drawn (pdftotext -raw), so that the
+// text of one box stays together.
+std::vector<QString> pdfPageTexts(const QString& pdf);
 std::vector<PdfWord> pdfWords(const QString& pdf);
 int pdfPageCount(const QString& pdf);
+// Text as the text layer is compared with what was written: without blanks
+// of either width and without line breaks, which the layer places freely.
+QString withoutBlanks(QString text);
 
 }  // namespace molvik::test

@@ -65,6 +65,17 @@ void writeEstimateFile(const QString& path)
     file.write(cp932::encode(text));
 }
 
+// The estimate file of writeEstimateFile imported into the environment's
+// databases: the new estimate's id.
+QString importEstimateFile(const test::TempEnv& env)
+{
+    const QString file = env.path(QStringLiteral("見積No99.txt"));
+    writeEstimateFile(file);
+    const CliRun imported = cli(inDatabases(env, {QStringLiteral("import"), file}));
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    return imported.out.trimmed();
+}
+
 // The output of `estimate show` without the lines that name the estimate.
 QStringList withoutIdentity(const QString& shown)
 {
@@ -191,13 +202,8 @@ TEST(Cli, WrongUsageAndFailuresHaveTheirExitCodes)
 TEST(Cli, AnEstimateGoesInAndOutThroughTheTextFileWithItsAmountsRecalculated)
 {
     test::TempEnv env;
-    const QString file = env.path(QStringLiteral("見積No99.txt"));
-    writeEstimateFile(file);
-
-    const CliRun imported = cli(inDatabases(env, {QStringLiteral("import"), file}));
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    const QString id = imported.out.trimmed();
-    ASSERT_EQ(id.size(), 10) << imported.out.toStdString();
+    const QString id = importEstimateFile(env);
+    ASSERT_EQ(id.size(), 10) << id.toStdString();
 
     const CliRun shown = cli(inDatabases(env, {QStringLiteral("show"), id}));
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
@@ -256,6 +262,36 @@ TEST(Cli, EstimateFailuresSayWhatWentWrongAndLeaveNothingBehind)
     EXPECT_EQ(missing.err, QStringLiteral("見積データ（0000009999）が見つかりません。\n"));
     EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("delete"), QStringLiteral("0000009999")})).exitCode, 1);
     EXPECT_EQ(cli(inDatabases(env, {QStringLiteral("show")})).exitCode, 2);
+}
+
+// A format that selects nothing (only hidden levels, none hidden) and a list
+// without records: nothing to print is said, and no file is written.
+TEST(Cli, NothingToPrintWritesNoFile)
+{
+    test::TempEnv env;
+    const QString id = importEstimateFile(env);
+    const QString pdf = env.path(QStringLiteral("見積.pdf"));
+    ASSERT_EQ(cli(inDatabases(env, {QStringLiteral("pdf"), id, QStringLiteral("-o"), pdf})).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(pdf));
+    {
+        ConnectParams params;
+        params.database = env.path(QStringLiteral("data/DATA.FDB"));
+        Connection connection = Connection::attach(params);
+        executeInOwnTransaction(connection, QStringLiteral("UPDATE T_FORMAT SET HIDE_CHILD_PRINT_FLG = ? WHERE FORMAT_ID = 24"),
+                                {QStringLiteral("●")});
+    }
+    const CliRun hidden = cli(inDatabases(env, {QStringLiteral("pdf"), id, QStringLiteral("-o"), pdf,
+                                                QStringLiteral("--format"), QStringLiteral("24")}));
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_EQ(hidden.err, QStringLiteral("印刷するデータがありません。\n"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const CliRun customers = cli({QStringLiteral("--db"), env.path(QStringLiteral("data/DATA.FDB")), QStringLiteral("--zip"),
+                                  env.path(QStringLiteral("data/ZIP/ZIP.FDB")), QStringLiteral("list"),
+                                  QStringLiteral("customers"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(customers.exitCode, 1);
+    EXPECT_EQ(customers.err, QStringLiteral("印刷するデータがありません。\n"));
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // The same code as the dialogs: a backup, a change, the restore gives the

@@ -55,12 +55,13 @@ QString EditorTest::placeholder()
     return module->records.INSERT_T_MITSUMORI();
 }
 
-std::unique_ptr<TF_mitsumori_sub> EditorTest::openEditor(const QString& id, OpenMode mode, const QString& line)
+std::unique_ptr<TF_mitsumori_sub> EditorTest::openEditor(const QString& id, OpenMode mode, const QString& line,
+                                                         QWidget* parent)
 {
     const MitsumoriSubContext context{WindowContext{settings, store, prompter}, *module, db.connection, lookup, env.path(),
                                       templatesFolder(),
                                       [this](QWidget*) { ++autoSaveChoices; }, ZipDatabase{zipDb.connection, {}}};
-    auto editor = std::make_unique<TF_mitsumori_sub>(context);
+    auto editor = std::make_unique<TF_mitsumori_sub>(context, parent);
     editor->EditM_ID = id;
     editor->LocateM_SUB_ID = line;
     editor->setMode(mode);

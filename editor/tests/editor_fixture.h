@@ -41,8 +41,10 @@ protected:
     QString storedEstimate();
     // Creates the placeholder record as the estimate list does for 新規.
     QString placeholder();
-    // The editor shown (not modally, so the test goes on) and activated.
-    std::unique_ptr<TF_mitsumori_sub> openEditor(const QString& id, OpenMode mode, const QString& line = QString());
+    // The editor shown (not modally, so the test goes on) and activated; a
+    // window of `parent` (the main window) when one is given.
+    std::unique_ptr<TF_mitsumori_sub> openEditor(const QString& id, OpenMode mode, const QString& line = QString(),
+                                                 QWidget* parent = nullptr);
 
     // Types a value into a line's field and posts it, as the grid does.
     void type(const QString& subId, const QString& field, const QVariant& value);

@@ -2,11 +2,14 @@
 
 #include "editor/breakdown_page.h"
 #include "editor/excel_command.h"
+#include "editor/print_command.h"
+#include "report/ui/tf_preview_vb.h"
 #include "report/templates/template_installer.h"
 #include "output/ui/tf_format_list.h"
 #include "report/xlsx/workbook.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +97,29 @@ TEST_F(ExcelCommandTest, F9WritesTheEstimateAsEditedOpensItAndRemembersTheFolder
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("二回目.xlsx"))));
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('\n')).toStdString();
     editor->editing().discard();
+    editor->close();
+}
+
+// With ExcelPreviewFlg on (the default) the report just written opens in
+// the print preview as well; off, only the workbook is written.
+TEST_F(ExcelCommandTest, ThePreviewFollowsTheWorkbookWhenTheSettingSaysSo)
+{
+    auto editor = openEditor(storedEstimate(), OpenMode::Modify);
+    answer(*editor, true, QStringLiteral("見積.xlsx"));
+    editor->excelOutput();
+    TF_preview_vb* preview = editor->printCommand().preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_GE(preview->pageCount(), 2);
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(editor->printCommand().preview(), nullptr);
+
+    settings.ExcelPreviewFlg = QStringLiteral("False");
+    answer(*editor, true, QStringLiteral("見積2.xlsx"));
+    editor->excelOutput();
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("見積2.xlsx"))));
+    EXPECT_EQ(editor->printCommand().preview(), nullptr);
     editor->close();
 }
 

@@ -58,6 +58,9 @@ TEST(LineDisplay, HeaderPathNamesTheAncestorsNearestLast)
 
     EXPECT_EQ(levelPath(top), QString());
     EXPECT_EQ(levelPath(line), QStringLiteral("1. 設備工事 - 2. 給水　屋内"));
+    // A level without a No: its name alone.
+    tree.setData(top, lineData("", "設備工事"));
+    EXPECT_EQ(levelPath(line), QStringLiteral("設備工事 - 2. 給水　屋内"));
 }
 
 TEST(LineDisplay, RoundingToAUnitFollowsTheMode)

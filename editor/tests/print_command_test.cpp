@@ -6,6 +6,8 @@
 #include "report/ui/tf_preview_vb.h"
 
 #include <QAction>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -58,6 +60,44 @@ TEST_F(PrintCommandTest, F11PreviewsTheEstimateAsEdited)
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.shown.join(QLatin1Char('\n')).toStdString();
     preview->close();
     editor->editing().discard();
+    editor->close();
+}
+
+// The preview belongs to the main window: it takes the main window's place
+// and size, not the editor's, and stays open when the editor is closed.
+TEST_F(PrintCommandTest, ThePreviewBelongsToTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(40, 30, 1200, 760);
+    main.show();
+    auto editor = openEditor(storedEstimate(), OpenMode::Modify, QString(), &main);
+    editor->setGeometry(300, 200, 900, 600);
+    answer(*editor, true);
+    editor->action(QStringLiteral("A_PRINT"))->trigger();
+    const QPointer<TF_preview_vb> preview = editor->printCommand().preview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->geometry(), main.geometry());
+    editor->close();
+    editor.reset();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->parentWidget(), &main);
+    EXPECT_EQ(preview->geometry(), main.geometry());
+    preview->close();
+}
+
+// A format that selects nothing (only hidden levels, none hidden here) says
+// so and opens no preview.
+TEST_F(PrintCommandTest, NothingToPrintOpensNoPreview)
+{
+    executeInOwnTransaction(db.connection, QStringLiteral("UPDATE T_FORMAT SET HIDE_CHILD_PRINT_FLG = ?"),
+                            {QStringLiteral("●")});
+    auto editor = openEditor(storedEstimate(), OpenMode::Modify);
+    answer(*editor, true);
+    editor->action(QStringLiteral("A_PRINT"))->trigger();
+    EXPECT_EQ(formatLists, 1);
+    EXPECT_EQ(editor->printCommand().preview(), nullptr);
+    EXPECT_EQ(prompter.shown, QStringList{QStringLiteral("information: 印刷するデータがありません。")});
     editor->close();
 }
 

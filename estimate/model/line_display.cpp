@@ -58,7 +58,7 @@ QString treeNodeText(const TMitsumoriTreeData& line, const TreeTextFlags& flags)
 
 QString lineCaption(const TMitsumoriTreeData& line)
 {
-    QString caption = line.KOMOKU_NO + QStringLiteral(". ") + line.KOMOKU_NAME;
+    QString caption = line.KOMOKU_NO.isEmpty() ? line.KOMOKU_NAME : line.KOMOKU_NO + QStringLiteral(". ") + line.KOMOKU_NAME;
     if (!line.SHIYO.isEmpty())
         caption += kWideSpace + line.SHIYO;
     return caption;

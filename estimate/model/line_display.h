@@ -19,7 +19,8 @@ struct TreeTextFlags {
 
 // The text of a line's tree node.
 QString treeNodeText(const TMitsumoriTreeData& line, const TreeTextFlags& flags);
-// A line as the header label names it: "No. 名称" and its SHIYO (規格・摘要).
+// A line as the header label names it: "No. 名称" (the name alone without a
+// No) and its SHIYO (規格・摘要).
 QString lineCaption(const TMitsumoriTreeData& line);
 // The ancestors of a line, nearest parent last, joined by " - "; empty on
 // the top level.

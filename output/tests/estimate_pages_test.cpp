@@ -154,13 +154,19 @@ TEST_F(EstimatePagesTest, GroupsBeginPagesByTheLayout)
     pages = build(f);
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pageWith(pages, QStringLiteral("足場①")), 1);
-    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - 仮設工事")), 1);
+    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - Ⅰ. 仮設工事")), 1);
     EXPECT_EQ(pageWith(pages, QStringLiteral("配線")), 2);
-    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - 電気工事")), 2);
+    EXPECT_EQ(pageWith(pages, QStringLiteral("本社改修工事 - Ⅱ. 電気工事")), 2);
 
-    // Only the hidden levels: no cover, and nothing hidden here.
+    // Only the hidden levels: no cover, and nothing hidden here: nothing to print.
     f.hideChildPrintFlg = QStringLiteral("●");
-    EXPECT_EQ(build(f).size(), 0u);
+    try {
+        build(f);
+        ADD_FAILURE() << "pages without anything to print";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), pages::kNothingToPrint);
+        EXPECT_EQ(e.message(), QStringLiteral("印刷するデータがありません。"));
+    }
 }
 
 struct Placed {

@@ -258,7 +258,8 @@ TEST_F(EstimateWorkbookTest, PagedLayoutWithoutCoverDetail)
         {"1仮設工事!H11", "SUM(H8:H10)", "2800"},
         // 経費(階層) after a subtotal sums from the line after the previous expense line
         {"1仮設工事!H12", "-INT(-((SUM(H10:H11)-SUMIF(C10:C11,\"=[小　　　計]\",H10:H11))*5/100/1))*1", "30"},
-        {"1仮設工事!B1", "", "仮設工事"},
+        // the heading as the editor's level path shows it
+        {"1仮設工事!B1", "", "1. 仮設工事"},
         {"1仮設工事!B2", "'表紙'!B3", "本社改修工事"},
         {"1仮設工事!H1", "'表紙'!B2", "000123"},
         // parents: 金額 mode links the amount, 単価 mode the unit price
@@ -301,18 +302,20 @@ TEST_F(EstimateWorkbookTest, ContinuousLayoutOverflowingTheCover)
                         "+SUM(H4:H5)-SUMIF(C4:C5,\"=[小　　　計]\",H4:H5)-SUMIF(C4:C5,\"=[合　　　計]\",H4:H5)", nullptr},
         {"内訳一覧!H7", "ROUNDDOWN(H6*10/100, 0)", nullptr},
         {"表紙!D4", "'内訳一覧'!H6", nullptr},
-        // separator, then the heading of the first group and its lines
-        {"内訳一覧!A9", "", "9999999999"},
-        {"内訳一覧!A10", "", "-999999999"},
-        {"内訳一覧!C10", "", "仮設工事"},
-        {"内訳一覧!H12", "ROUND(E12*G12,0)", "2500"},
-        {"内訳一覧!H14", "SUM(H11:H13)", "4000"},
-        {"表紙!H10", "SUM('内訳一覧'!H11:H19)-SUMIF('内訳一覧'!C11:C19,\"=[小　　　計]\",'内訳一覧'!H11:H19)"
-                     "-SUMIF('内訳一覧'!C11:C19,\"=[合　　　計]\",'内訳一覧'!H11:H19)", "6830"},
+        // the sheet's first page padded (its rows only: the cover's are not
+        // on it), the separator on its last row, then the heading of the
+        // first group and its lines from the second page
+        {"内訳一覧!A13", "", "9999999999"},
+        {"内訳一覧!A14", "", "-999999999"},
+        {"内訳一覧!C14", "", "仮設工事"},
+        {"内訳一覧!H16", "ROUND(E16*G16,0)", "2500"},
+        {"内訳一覧!H18", "SUM(H15:H17)", "4000"},
+        {"表紙!H10", "SUM('内訳一覧'!H15:H23)-SUMIF('内訳一覧'!C15:C23,\"=[小　　　計]\",'内訳一覧'!H15:H23)"
+                     "-SUMIF('内訳一覧'!C15:C23,\"=[合　　　計]\",'内訳一覧'!H15:H23)", "6830"},
         {"内訳一覧!B1", "", ""},
     });
-    EXPECT_EQ(book.style(QStringLiteral("内訳一覧!C10")).fontStyle, FontBold);
-    EXPECT_EQ(book.style(QStringLiteral("内訳一覧!C12")).fontStyle, FontRegular);
+    EXPECT_EQ(book.style(QStringLiteral("内訳一覧!C14")).fontStyle, FontBold);
+    EXPECT_EQ(book.style(QStringLiteral("内訳一覧!C16")).fontStyle, FontRegular);
 }
 
 TEST_F(EstimateWorkbookTest, OnlyHiddenLevelsLeaveOutTheCover)

@@ -59,12 +59,13 @@ LabelFrame frameAt(const LabelSheet& sheet, const LabelAddress& customer, int ro
     for (int i = 0; i < 4; ++i)
         address += customer.ADDRESS[static_cast<std::size_t>(i)];
     frame.lines = {{
-        {orBlank(customer.YUBIN), QStringLiteral("OCRB"), size, 0, 0},
-        {orBlank(address), kMincho, size, 0, 0},
-        {orBlank(customer.ADDRESS[4]), kMincho, size, 0, 0},
-        {QStringLiteral(" "), kMincho, 3, 0, 0},
-        {customer.CUST_NAME + QStringLiteral("　") + customer.KEISYO, kMincho, size, 0, 0},
+        {orBlank(customer.YUBIN), QStringLiteral("OCRB"), size, 0, 0, false},
+        {orBlank(address), kMincho, size, 0, 0, false},
+        {orBlank(customer.ADDRESS[4]), kMincho, size, 0, 0, false},
+        {QStringLiteral(" "), kMincho, 3, 0, 0, false},
+        {customer.CUST_NAME + QStringLiteral("　") + customer.KEISYO, kMincho, size, 0, 0, false},
     }};
+    frame.customer = customer.CUST_NAME;
     double y = frame.top;
     for (LabelLine& line : frame.lines) {
         line.top = y;

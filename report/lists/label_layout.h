@@ -58,6 +58,7 @@ struct LabelLine {
     double points;   // font size
     double top;      // of the line box, millimetres from the paper's top edge
     double height;   // of the line box in millimetres
+    bool wrap = false;   // broken into lines within the frame's width
 };
 
 // One label's text frame.
@@ -67,6 +68,7 @@ struct LabelFrame {
     double width;
     double height;
     std::array<LabelLine, 5> lines;
+    QString customer;   // CUST_NAME, to say whose label does not fit
 };
 
 // The values a label shows of one customer.

@@ -6,6 +6,7 @@
 #include "db/dataset.h"
 #include "kit/export_rows.h"
 #include "report/lists/dataset_walk.h"
+#include "report/pages/renderer.h"
 #include "report/pages/sheet_report.h"
 #include "report/templates/list_template_catalog.h"
 #include "report/templates/template_installer.h"
@@ -168,6 +169,8 @@ std::vector<pages::Page> listPages(const ListDefinition& list, ClientDataset& ro
     const int modelRow = 1;
     const int lastColumn = static_cast<int>(list.fields.size()) - 1;
     const int rowsPerPage = templates::kListRowsPerPage;
+    if (rows.rowCount() == 0)
+        throw pages::nothingToPrint();
 
     const DatasetWalk walk(rows, list.keyField);
     pages::SheetReport report(templatePath);

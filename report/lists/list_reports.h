@@ -63,9 +63,9 @@ void writeListWorkbook(const ListDefinition& list, ClientDataset& rows, const QS
 
 // The printed list: pages begun from the list sheet of the template, the
 // column titles and up to 43 records a page, every record ruled and the
-// table framed, the last record of the printout closed by the frame line
-// (with no records, the title row). The dataset is walked as for the
-// workbook. Throws Error when the template cannot be read.
+// table framed, the last record of the printout closed by the frame line.
+// The dataset is walked as for the workbook. Throws Error when the template
+// cannot be read, pages::nothingToPrint() when there are no records.
 std::vector<pages::Page> listPages(const ListDefinition& list, ClientDataset& rows, const QString& templatePath,
                                    const QString& kingakuKubun);
 

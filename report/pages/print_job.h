@@ -22,8 +22,15 @@ std::pair<int, int> clampPrintRange(int first, int last, int pageCount);
 // default; empty when there is none.
 QString choosePrinter(const QString& wanted, const QStringList& installed, const QString& systemDefault);
 
+// The paper of a page as CUPS names it (PWG media names, upright: A4 is
+// "iso_a4_210x297mm" whichever way the page lies); a size without a name
+// as "Custom.WxHmm".
+QString mediaName(const QSizeF& points);
+
 // What is handed to CUPS: the pages as one PDF file, the queue, the job's
-// title and its options ("copies", "page-ranges").
+// title and its options ("copies", "page-ranges", the paper as "media", and
+// no scaling: "print-scaling" none, "fit-to-page" false, so that a queue
+// set to another paper or to fit pages prints them at their own size).
 struct PrintSubmission {
     QString printer;
     QString file;

@@ -197,7 +197,7 @@ cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int
 
 }  // namespace
 
-double digitWidth(const Font& font)
+QSizeF textExtent(const Font& font, const QString& text, double wrapWidth)
 {
     const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
     const Cairo cr(cairo_create(surface.get()));
@@ -206,15 +206,26 @@ double digitWidth(const Font& font)
     const FontDescription description(pango_font_description_new());
     const QByteArray family = font.family.toUtf8();
     pango_font_description_set_family(description.get(), family.constData());
+    pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description.get(), font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), description.get());
-    double widest = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        pango_layout_set_text(layout.get(), &digit, 1);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
-        widest = std::max(widest, double(logical.width) / PANGO_SCALE);
+    if (wrapWidth > 0) {
+        pango_layout_set_width(layout.get(), int(wrapWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     }
+    const QByteArray utf8 = text.toUtf8();
+    pango_layout_set_text(layout.get(), utf8.constData(), int(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+}
+
+double digitWidth(const Font& font)
+{
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, textExtent(font, QString(QLatin1Char(digit))).width());
     return widest;
 }
 
@@ -257,9 +268,16 @@ void drawPageInto(unsigned char* pixels, int width, int height, int bytesPerLine
     cairo_surface_flush(surface.get());
 }
 
+Error nothingToPrint()
+{
+    return Error(QStringLiteral("印刷するデータがありません。"), kNothingToPrint);
+}
+
 void writePdf(const std::vector<Page>& pages, const QString& path, const QString& title, int first, int last,
               const PageProgress& progress)
 {
+    if (pages.empty())
+        throw nothingToPrint();
     const int count = int(pages.size());
     first = std::max(1, first);
     last = last <= 0 ? count : std::min(last, count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/error.h"
 #include "report/pages/page.h"
 
 #include <QString>
@@ -24,15 +25,26 @@ void drawPageInto(unsigned char* pixels, int width, int height, int bytesPerLine
 // widths count in.
 double digitWidth(const Font& font);
 
+// The size of `text` set in `font` as drawPage sets it, in points: on one
+// line, or broken into lines `wrapWidth` wide when that is above 0.
+QSizeF textExtent(const Font& font, const QString& text, double wrapWidth = 0);
+
 // Whether fontconfig knows a font family of this name.
 bool fontInstalled(const QString& family);
+
+// A report with nothing to print opens no preview and writes no file: the
+// error "印刷するデータがありません。" with this code, which callers show as
+// information rather than as a failure.
+constexpr long kNothingToPrint = 0x4E4F;   // "NO"
+Error nothingToPrint();
 
 // Called after each page written; returning false stops the output.
 using PageProgress = std::function<bool(int done, int total)>;
 
 // Writes pages `first`..`last` (1-based, inclusive; 0 for "to the end") as
 // one PDF file with `title` in its metadata. The file appears complete or
-// not at all. Throws Error; a stop through `progress` throws Error too.
+// not at all. Throws Error (nothingToPrint() without pages); a stop through
+// `progress` throws Error too.
 void writePdf(const std::vector<Page>& pages, const QString& path, const QString& title, int first = 1, int last = 0,
               const PageProgress& progress = {});
 

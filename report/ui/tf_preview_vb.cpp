@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -42,6 +43,12 @@ QAction* action(QWidget* owner, const char* name, const char* text, const QKeySe
 }
 
 }  // namespace
+
+void showReportFailure(Prompter& prompter, const Error& error)
+{
+    prompter.message(error.code() == pages::kNothingToPrint ? MessageKind::Information : MessageKind::Error,
+                     error.message());
+}
 
 TF_preview_vb::TF_preview_vb(const WindowContext& context, std::vector<pages::Page> pages, QString title, QString note,
                              QString pdfFileName, QWidget* mainWindow, QWidget* parent)
@@ -124,6 +131,17 @@ TF_preview_vb::TF_preview_vb(const WindowContext& context, std::vector<pages::Pa
     connect(A_PRINT, &QAction::triggered, this, &TF_preview_vb::print);
     connect(A_PDF, &QAction::triggered, this, &TF_preview_vb::savePdf);
     connect(A_CLOSE, &QAction::triggered, this, &QWidget::close);
+}
+
+void TF_preview_vb::passToMainWindowWhenClosed(QDialog* owner)
+{
+    connect(owner, &QDialog::finished, this, [this] {
+        const QRect place = geometry();
+        const bool visible = isVisible();
+        setParent(mainWindow_, windowFlags());
+        setGeometry(place);
+        setVisible(visible);
+    });
 }
 
 TF_preview_vb::~TF_preview_vb()

@@ -18,6 +18,13 @@ class QScrollArea;
 
 namespace molvik {
 
+class Error;
+class Prompter;
+
+// Tells why a report could not be made: nothing to print as information,
+// any other failure as an error.
+void showReportFailure(Prompter& prompter, const Error& error);
+
 // The print preview "プレビュー": the report's pages drawn by the page
 // renderer at the chosen zoom, paging, the printer (setting PR_NAME, else
 // the system default), printing through the print dialog and CUPS, and
@@ -29,6 +36,11 @@ public:
     TF_preview_vb(const WindowContext& context, std::vector<pages::Page> pages, QString title, QString note,
                   QString pdfFileName, QWidget* mainWindow, QWidget* parent = nullptr);
     ~TF_preview_vb() override;
+
+    // A preview opened from a modal dialog is one of the dialog's windows so
+    // that it takes input while the dialog is open; when the dialog closes
+    // it becomes the main window's, keeping its place, and stays open.
+    void passToMainWindowWhenClosed(QDialog* owner);
 
     const std::vector<pages::Page>& pages() const { return pages_; }
     int pageCount() const { return int(pages_.size()); }

@@ -10,6 +10,7 @@
 #include "materials/catalogue.h"
 #include "report/templates/list_template_catalog.h"
 #include "report/pages/page.h"
+#include "report/pages/renderer.h"
 #include "report/xlsx/workbook.h"
 #include "testsupport/libre_office.h"
 #include "testsupport/pdf_text.h"
@@ -333,18 +334,17 @@ std::vector<pages::Page> print(ListKind kind, ClientDataset& rows, const QString
 
 // Printed lists: 43 records a page below the titles, the frame line (0.5 pt)
 // only under the last record of the printout, a full page before it ending
-// with a rule (0.25 pt); with no records the title row alone, closed.
+// with a rule (0.25 pt); with no records nothing to print.
 TEST_F(ListWorkbookTest, PrintedListsHoldFortyThreeRowsAPageAndCloseOnlyTheLastRecord)
 {
     customers.load(QStringLiteral("CUST_CD"), QString(), QStringLiteral("全"));
-    const std::vector<pages::Page> empty = print(ListKind::Customers, customers.dataset(), programFolder());
-    ASSERT_EQ(empty.size(), 1u);
-    const PrintedPage none(empty[0]);
-    const pages::TextBox* title = none.text(QStringLiteral("顧客名"));
-    ASSERT_TRUE(title);
-    EXPECT_DOUBLE_EQ(none.lowestLine().from.y(), title->box.bottom());
-    EXPECT_DOUBLE_EQ(none.lowestLine().width, 0.5);
-    EXPECT_EQ(none.lowestLine().color, templates::kListLineColor);
+    try {
+        print(ListKind::Customers, customers.dataset(), programFolder());
+        ADD_FAILURE() << "an empty list printed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("印刷するデータがありません。"));
+        EXPECT_EQ(e.code(), pages::kNothingToPrint);
+    }
 
     addCustomers(44);
     customers.dataset().setCurrentRow(9);

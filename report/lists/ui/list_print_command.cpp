@@ -40,7 +40,7 @@ TF_preview_vb* runListPrint(const WindowContext& context, QWidget* window, ListK
         drawn = listPages(list, rows, listTemplatePath(list, context.store.programFolder()),
                           context.settings.KingakuKubun);
     } catch (const Error& e) {
-        context.prompter.message(MessageKind::Error, e.message());
+        showReportFailure(context.prompter, e);
         return nullptr;
     }
     return showPreview(context, window, std::move(drawn), list.printTitle);
@@ -69,7 +69,7 @@ TF_preview_vb* runCustomerLabels(const WindowContext& context, Connection& conne
         }
         drawn = labelPages(document);
     } catch (const Error& e) {
-        context.prompter.message(MessageKind::Error, e.message());
+        showReportFailure(context.prompter, e);
         return nullptr;
     }
     return showPreview(context, window, std::move(drawn), QStringLiteral("宛名ラベル"));

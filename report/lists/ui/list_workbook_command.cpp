@@ -8,6 +8,7 @@
 #include "kit/ui/window_context.h"
 #include "kit/ui/workbook_file_dialog.h"
 #include "report/lists/list_reports.h"
+#include "report/lists/ui/list_print_command.h"
 #include "settings/settings_record.h"
 #include "settings/settings_store.h"
 
@@ -52,6 +53,8 @@ bool runListWorkbook(const WindowContext& context, QWidget* window, ListKind kin
                                  QStringLiteral("Excelファイルを作成しました。\n\n%1\n\n"
                                                 "このファイルを開く表計算ソフトが見つかりません。")
                                      .arg(QDir::toNativeSeparators(path)));
+    if (isTrue(context.settings.ExcelPreviewFlg) && !list.printTitle.isEmpty())
+        runListPrint(context, window, kind, rows);
     return true;
 }
 

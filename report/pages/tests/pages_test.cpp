@@ -1,3 +1,4 @@
+#include "report/pages/print_job.h"
 #include "report/pages/renderer.h"
 #include "report/pages/sheet_report.h"
 
@@ -167,6 +168,48 @@ TEST(Pages, SheetReportPagesFollowTheTemplateSheet)
                                  "-2/2-", "基礎工事"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << str(text);
     EXPECT_FALSE(text.contains(QStringLiteral("**")));
+}
+
+// A job carries the pages' paper and asks for no scaling, so that a queue
+// set to Letter or to fit pages prints them as they are; a landscape page
+// names its paper upright.
+TEST(Pages, PrintJobsNameTheirPaperAndAskForNoScaling)
+{
+    struct Case {
+        QSizeF size;
+        const char* media;
+    };
+    const Case cases[] = {
+        {{kA4Width, kA4Height}, "iso_a4_210x297mm"},     {{kA4Height, kA4Width}, "iso_a4_210x297mm"},
+        {{728.5, 1031.8}, "jis_b4_257x364mm"},          {{1031.8, 728.5}, "jis_b4_257x364mm"},
+        {{612, 792}, "na_letter_8.5x11in"},              {{841.89, 1190.55}, "iso_a3_297x420mm"},
+        {{283.46, 425.2}, "Custom.100x150mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.media);
+        std::vector<Page> pages(3);
+        for (Page& page : pages)
+            page.size = c.size;
+        PrintSubmission job;
+        printPages(pages, QStringLiteral("事務所"), QStringLiteral("見積書"), 2, 3, 1, {},
+                   [&job](const PrintSubmission& submitted) {
+                       job = submitted;
+                       return 1;
+                   });
+        EXPECT_EQ(str(job.options.at(QStringLiteral("media"))), c.media);
+        EXPECT_EQ(job.options.at(QStringLiteral("print-scaling")), QStringLiteral("none"));
+        EXPECT_EQ(job.options.at(QStringLiteral("fit-to-page")), QStringLiteral("false"));
+        EXPECT_EQ(job.options.at(QStringLiteral("page-ranges")), QStringLiteral("2-3"));
+    }
+    // Nothing to print: no job.
+    try {
+        printPages({}, QStringLiteral("事務所"), QStringLiteral("見積書"), 1, 0, 1, {},
+                   [](const PrintSubmission&) -> int { throw std::logic_error("submitted"); });
+        ADD_FAILURE() << "printed nothing";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), kNothingToPrint);
+        EXPECT_EQ(e.message(), QStringLiteral("印刷するデータがありません。"));
+    }
 }
 
 }  // namespace
